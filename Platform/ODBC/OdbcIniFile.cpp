@@ -35,9 +35,8 @@ bool WriteAt(int fd, std::size_t at, const std::string& bytes) {
   return true;
 }
 
-// A new file beside `path` with the bytes and `mode`, renamed over it; its
-// group is `*group` when given, else what the folder gives. Returns "" on
-// success, else why not, having changed nothing.
+// A new file beside `path` with the bytes, `mode` and the group `*group`
+// (else the folder's), renamed over it. Returns "" or why not, unchanged.
 std::string ReplaceByRename(const std::string& path, const std::string& bytes, mode_t mode, const gid_t* group) {
   std::string fresh = path + ".new-XXXXXX";
   std::string reason = PutUniqueFile(fresh, 0, bytes, mode, group);

@@ -36,12 +36,10 @@ WriteMethod WriteMethodFor(const std::string& path);
 // folder). `path` itself when it is no link or the links go round.
 std::string FileBehind(const std::string& path);
 
-// Reads the whole file at `path` into `bytes`; a missing file reads as
-// empty. Returns "" on success, else why not.
+// Reads the whole file at `path` (a missing one reads as empty), or what
+// is left of the open file `fd` named `path`, into `bytes`. Returns "" on
+// success, else why not.
 std::string Read(const std::string& path, std::string& bytes);
-
-// Reads what is left of the open file `fd` (named `path` in a failure)
-// into `bytes`. Returns "" on success, else why not.
 std::string ReadFrom(int fd, const std::string& path, std::string& bytes);
 
 // Makes `edit` to the file at `path` (a file, not a link), which holds
@@ -51,11 +49,10 @@ std::string ReadFrom(int fd, const std::string& path, std::string& bytes);
 // part of the edit's range.
 std::string Change(const std::string& path, const std::string& old, const Edit& edit);
 
-// Makes a new file of a name no other process has (mkstemps: "XXXXXX",
-// followed by the last `suffixLength` characters of `path`, becomes six of
-// its own; `path` is set to the name made) with `bytes` (synced), `mode`
-// and the group `*group` when given. Returns "" on success, else why not,
-// leaving nothing behind.
+// Makes a new file of a name no other process has (mkstemps: `path` with
+// "XXXXXX" before its last `suffixLength` characters made unique) with
+// `bytes` (synced), `mode` and the group `*group` when given. Returns "" on
+// success, else why not, leaving nothing behind.
 std::string PutUniqueFile(std::string& path, int suffixLength, const std::string& bytes, unsigned mode,
                           const gid_t* group = nullptr);
 

@@ -18,6 +18,10 @@ bool StartsWith(const std::string& text, const std::string& beginning) {
   return text.size() >= beginning.size() && text.compare(0, beginning.size(), beginning) == 0;
 }
 
+std::size_t NextLine(const std::string& text, std::size_t at) {
+  return std::min(text.find('\n', at), text.size() - 1) + 1;
+}
+
 bool IsBlankOrComment(const std::string& text, std::size_t start) {
   const std::size_t first = text.find_first_not_of(" \t\r", start);
   return first == std::string::npos || text[first] == '\n' || text[first] == ';' || text[first] == '#';
@@ -26,8 +30,8 @@ bool IsBlankOrComment(const std::string& text, std::size_t start) {
 Text Parse(const std::string& bytes) {
   Text text;
   std::string* current = &text.preamble;
-  for (std::size_t start = 0; start < bytes.size();) {
-    const std::size_t next = std::min(bytes.find('\n', start), bytes.size() - 1) + 1;
+  for (std::size_t start = 0, next; start < bytes.size(); start = next) {
+    next = NextLine(bytes, start);
     if (bytes[start] == '[') {
       // A header: the name is what follows up to "]" or the line's end.
       const std::size_t close = std::min(bytes.find_first_of("]\n", start), bytes.size());
@@ -35,7 +39,6 @@ Text Parse(const std::string& bytes) {
       current = &text.sections.back().text;
     }
     current->append(bytes, start, next - start);
-    start = next;
   }
   return text;
 }
@@ -49,11 +52,11 @@ const Section* Text::Find(const std::string& name) const {
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    const std::size_t cr = end > start && text[end - 1] == '\r' ? 1 : 0;
-    if (!IsBlankOrComment(text, start)) lines.push_back(text.substr(start, end - start - cr));
-    start = end + 1;
+  for (std::size_t start = 0; start < text.size(); start = NextLine(text, start)) {
+    if (IsBlankOrComment(text, start)) continue;
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    if (text[end - 1] == '\r') --end;
+    lines.push_back(text.substr(start, end - start));
   }
   return lines;
 }
@@ -61,14 +64,14 @@ std::vector<std::string> LinesOf(const std::string& text) {
 Entries EntriesOf(const Section& section) {
   Entries entries;
   // The header line comes first; the entries follow.
-  for (std::size_t start = section.text.find('\n'); start < section.text.size();) {
-    const std::size_t end = std::min(section.text.find('\n', ++start), section.text.size());
-    const std::string line = section.text.substr(start, end - start);
+  const std::string& text = section.text;
+  for (std::size_t start = NextLine(text, 0), next; start < text.size(); start = next) {
+    next = NextLine(text, start);
+    const std::string line = text.substr(start, next - start - (text[next - 1] == '\n'));
     const std::size_t equals = line.find('=');
     if (equals != std::string::npos && !IsBlankOrComment(line, 0)) {
       entries.emplace_back(Trimmed(line.substr(0, equals)), Trimmed(line.substr(equals + 1)));
     }
-    start = end;
   }
   return entries;
 }
@@ -131,9 +134,7 @@ std::string Applied(const std::string& old, const Edit& edit, bool inPlace) {
 
 std::vector<Step> BlankingSteps(const std::string& range) {
   std::vector<std::size_t> starts;  // where each line begins
-  for (std::size_t at = 0; at < range.size(); at = std::min(range.find('\n', at), range.size() - 1) + 1) {
-    starts.push_back(at);
-  }
+  for (std::size_t at = 0; at < range.size(); at = NextLine(range, at)) starts.push_back(at);
   // The lines from the last, the owner mark's and the header's last.
   std::vector<std::size_t> order;
   std::size_t mark = 0;

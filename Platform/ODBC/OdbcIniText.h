@@ -44,6 +44,10 @@ std::string Trimmed(const std::string& text);
 // Whether `text` begins with `beginning`, byte for byte.
 bool StartsWith(const std::string& text, const std::string& beginning);
 
+// Where the line after the one of `text` at `at` begins: past its line
+// end, or the end of `text`.
+std::size_t NextLine(const std::string& text, std::size_t at);
+
 // Whether the line of `text` that begins at `start` holds nothing for the
 // installer: blanks alone, or a comment.
 bool IsBlankOrComment(const std::string& text, std::size_t start);
@@ -78,15 +82,11 @@ struct Edit {
   std::string bytes;
 };
 
-// The edit that adds `section` to the file `old`.
+// The edits that add `section` to the file `old`; that take out its first
+// section `name` (kNone when it has none); and that take out the `size`
+// bytes of `text` from `at` on, which end with a line end or the file.
 Edit Appending(const std::string& old, const std::string& section);
-
-// The edit that takes out the first section `name` of `old`: kNone when
-// it holds none.
 Edit TakingOut(const std::string& old, const std::string& name);
-
-// The edit that takes out the `size` bytes of `text` from `at` on, which
-// end with a line end or at the end of the file.
 Edit TakingOutRange(const std::string& text, std::size_t at, std::size_t size);
 
 // The file `old` after `edit`. In place, a blanked range stays as blanks;

@@ -29,9 +29,8 @@ enum class Stat {
   kUnreadable,  // there may be one, but this process may not read its facts
 };
 
-// The pid (field 1) and start time (field 22) of a /proc/<pid>/stat. The
-// command name (field 2) is in parentheses and may hold blanks and
-// parentheses itself, so the fields are counted from its last ")".
+// The pid (field 1) and start time (field 22) of a /proc/<pid>/stat; the
+// fields are counted from the last ")", as the command name may hold some.
 Stat ReadStat(const std::string& path, pid_t& pid, unsigned long long& startTime) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ESRCH ? Stat::kEnded : Stat::kUnreadable;
@@ -95,10 +94,9 @@ std::string Reason(const char* what, const std::string& folder) {
 }
 
 // Marks this process's life in `folder`: "" when it is marked (now or
-// before), else why not. The folders marked are kept by device and inode;
-// their descriptors stay open, and so the locks held, until the process
-// ends. A forked child inherits the descriptors but not the marks: its
-// life key is its own.
+// before), else why not. A folder marked (kept by device and inode) stays
+// open, its lock held, until the process ends; a forked child, whose life
+// key is its own, inherits the descriptors but not the marks.
 std::string MarkLife(const std::string& folder, unsigned long long life) {
   static std::mutex mutex;
   static pid_t owner = 0;
@@ -180,9 +178,8 @@ QK_TProcessId QK_TProcessId::Of(pid_t pid) {
 }
 
 QK_TProcessId QK_TProcessId::Self() {
-  // Where this process's ids hold. A /proc of another PID namespace than
-  // this process's (its pid there is not getpid()) cannot check this
-  // namespace's processes: then neither is known.
+  // Where this process's ids hold: neither is known through a /proc of
+  // another PID namespace (its pid there is not getpid()).
   const auto read = []() {
     QK_TProcessId id;
     id.pid = getpid();
@@ -208,9 +205,7 @@ std::string QK_TProcessId::Text() const {
   std::string text = std::to_string(pid) + "." + std::to_string(startTime);
   if (!boot.empty() && pidNamespace != 0 && !machine.empty()) {
     text += "." + boot + "." + std::to_string(pidNamespace) + "." + machine;
-    char key[20];
-    std::snprintf(key, sizeof key, "+%016llx", life);
-    if (life != 0) text += key;
+    if (life != 0) text += QK_TString::Format("+%016llx", life).str();
   }
   return text;
 }

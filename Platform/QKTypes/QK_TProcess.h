@@ -15,23 +15,20 @@
 // proves nothing, a free one that the process has ended.
 //
 // Text form: "<pid>.<start>.<boot>.<namespace>.<machine>", then
-// "+<life key>" (16 hexadecimal digits) for an id that marks its life.
-// Former forms: without the life key, and "<pid>.<start>" alone, which
-// does not say where it holds.
+// "+<life key>" (16 hexadecimal digits) when it marks its life. Former
+// forms: without the life key, and "<pid>.<start>" alone.
 //
 // An id's state (StateIn, asked of the folder where it was found):
 // - this process runs;
-// - an id of an earlier boot of this machine (same machine id, not "0")
-//   has ended; one of an earlier boot of another machine or of one without
-//   a machine id, or one that does not say where it holds, cannot be
-//   checked;
-// - an id of this boot and PID namespace is judged by its pid, whatever
-//   lock is held: no such process (ESRCH), a zombie, or another start time
-//   has ended; its start time runs. Only where its pid cannot be checked
-//   (EPERM and a /proc hiding it, an unreadable stat) is it judged as below;
-// - an id of this boot in another or an unknown PID namespace has ended
-//   when nobody holds its life mark; it cannot be checked while someone
-//   does, without a life key, or in a folder that takes no locks.
+// - of an earlier boot: ended on this machine (same machine id, not "0"),
+//   else, like an id that does not say where it holds, not checkable;
+// - of this boot and PID namespace: judged by its pid, whatever lock is
+//   held (no such process, a zombie or another start time has ended; its
+//   start time runs), but as below where its pid cannot be checked (EPERM
+//   and a /proc hiding it, an unreadable stat);
+// - of this boot in another or an unknown PID namespace: ended when
+//   nobody holds its life mark; not checkable while someone does, without
+//   a life key, or in a folder that takes no locks.
 // Only its pid makes a process known to run. A caller counts what cannot
 // be checked as running, but knows that it is not known to run.
 #pragma once

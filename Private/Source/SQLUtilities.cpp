@@ -4,6 +4,7 @@
 #include <odbcinst.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,16 +49,15 @@ struct Installer {
   decltype(&SQLInstallerErrorW) installerError = nullptr;
   decltype(&SQLSetConfigMode) setConfigMode = nullptr;
   decltype(&::SQLWritePrivateProfileString) writeProfileString = nullptr;
-  // Where the installer keeps the user's and the system's odbc.ini: its
-  // private entry points (odbcinstext.h), which write the path into a
-  // buffer of the caller's.
+  // Where the installer keeps the user's and the system's odbc.ini: private
+  // entry points (odbcinstext.h) that write the path into the caller's buffer.
   using IniPathFunction = BOOL (*)(char* path, BOOL verify);
   IniPathFunction userIni = nullptr;
   IniPathFunction systemIni = nullptr;
 };
 
 const Installer& TheInstaller() {
-  static const Installer installer;
+  static const Installer installer;  // bound once, on first use
   return installer;
 }
 
@@ -111,9 +111,8 @@ InstallerText AttributeList(const std::vector<QK_TString>& attributes) {
 // The key of a task id in an owner mark; none for no task.
 std::string TaskKey(const QK_TString& task) { return task.Empty() ? std::string() : TextKey(task.str()); }
 
-// The installer keeps a profile line in a buffer of 1,000 characters: a
-// longer value comes back cut, or is read past the end of its buffer.
-// Values stay well below that.
+// The installer keeps a profile line in a buffer of 1,000 characters (a
+// longer value comes back cut, or is read past its end): stay well below.
 constexpr std::size_t kLongestValue = 255;
 
 // The longest data-source name the driver manager takes.
@@ -134,11 +133,8 @@ constexpr const char* kReservedNames[] = {"ODBC", "Default", "ODBC Data Sources"
 // A value that would end its attribute early, end the list, or overrun the
 // installer's buffers cannot be passed on.
 void RefuseUnsafe(const char* what, const QK_TString& value) {
-  for (char c : value.str()) {
-    if (c == '\n' || c == '\0' || c == ';') {
-      RefuseCreation(QK_TString::Format("the %s holds a character that an ODBC attribute cannot carry", what),
-                     value);
-    }
+  if (value.str().find_first_of(std::string("\n;\0", 3)) != std::string::npos) {
+    RefuseCreation(QK_TString::Format("the %s holds a character that an ODBC attribute cannot carry", what), value);
   }
   if (value.str().size() > kLongestValue) {
     RefuseCreation(
@@ -161,12 +157,11 @@ void RefuseUnsafeName(const QK_TString& name) {
                            text.size(), kLongestName),
         name);
   }
-  for (char c : text) {
-    const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    if (control || std::strchr(kNameRefusedCharacters, c) != nullptr) {
-      RefuseCreation("the data-source name holds a character that an ODBC data-source name cannot carry",
-                     name);
-    }
+  const auto refused = [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::strchr(kNameRefusedCharacters, c) != nullptr;
+  };
+  if (std::any_of(text.begin(), text.end(), refused)) {
+    RefuseCreation("the data-source name holds a character that an ODBC data-source name cannot carry", name);
   }
   if (text.front() == ' ' || text.back() == ' ') {
     RefuseCreation("the data-source name begins or ends with a blank, which odbc.ini does not keep", name);
@@ -197,12 +192,11 @@ bool ConfigDataSource(WORD request, const QK_TString& driver, const InstallerTex
   InstallerText driverName;
   AppendUtf16(driverName, driver);
   const bool done = installer.configDataSource(nullptr, request, driverName.data(), attributes.data()) != 0;
-  // The installer keeps what this process read of odbc.ini for up to 20 s
-  // and forgets it only after a write of its own (the driver's setup
-  // library writes the file itself). A write that changes nothing (removing
-  // a section from /dev/null, which holds none) makes it forget, so that a
-  // login right after a change sees the data source as it now is. Only
-  // after a success: a failure's message is read afterwards.
+  // The installer keeps what this process read of odbc.ini for up to 20 s,
+  // until a write of its own (the driver's setup library writes the file
+  // itself). One that changes nothing (a section out of /dev/null) makes it
+  // forget, so a login right after sees the change; not after a failure,
+  // whose message is read afterwards.
   if (done && installer.writeProfileString != nullptr) {
     installer.writeProfileString("Shapejob", nullptr, nullptr, "/dev/null");
   }
@@ -254,9 +248,9 @@ QK_TString DriverName(const CadServerConfig& record) {
   return record.dbms == CAD::Dbms::kSqlServer ? QK_TString("SQL Server") : QK_TString(record.driverName);
 }
 
-// Takes every data source of a run that ended out of odbc.ini, one by
-// one, in file order, each by where it stands (a site's section may have
-// the same name); each is reported once it is out.
+// Takes every data source of a run that ended out of odbc.ini, reported
+// once out, in file order, each by where it stands (a site's may share
+// its name).
 void RemoveLeftovers(OdbcIniChange& change, const Report& report) {
   const odbc_ini::Text ini = odbc_ini::Parse(change.Text());
   std::size_t at = ini.preamble.size();
@@ -288,9 +282,8 @@ QK_TString Suffixed(const QK_TString& name, int number) {
   return QK_TString(name.str().substr(0, kLongestName - suffix.size()) + suffix);
 }
 
-// Whether `section` is no more than what a create of it with `driver`
-// left, stopped before its owner mark was whole (LeftOfWrite), past its
-// header: so it stands where that change's journal cannot be seen.
+// Whether `section` is no more than what a create of it with `driver`, cut
+// past its header before its owner mark was whole, left (LeftOfWrite).
 bool IsCutCreate(const odbc_ini::Section& section, const std::string& driver) {
   const std::string mark = OwnerDescription(OwnerMark{});
   const std::vector<std::string> written = {"[" + section.name + "]", "Driver=" + driver,
@@ -316,9 +309,8 @@ QK_TString ChooseName(const odbc_ini::Text& ini, const QK_TString& name, const Q
   const char* whose = "";
   for (int number = 1; number <= kMostSuffixes; ++number) {
     const QK_TString candidate = number == 1 ? name : Suffixed(name, number);
-    // The section of that name that decides: the first that is neither
-    // this run's own nor, of the name asked for, a stopped create's (all
-    // of those go before the create).
+    // The section of that name that decides: the first that is neither this
+    // run's own nor, of the name asked for, a stopped create's (those go).
     const odbc_ini::Section* section = nullptr;
     Owner owner;
     bool cutCreate = false;

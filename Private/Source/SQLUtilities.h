@@ -12,12 +12,10 @@ namespace SQLUtilities {
 // the lock of odbc.ini, finishes what a writer stopped half-way left, and
 // reports what it did through `report` (which may be empty).
 //
-// A data source made here carries an owner mark in its description: the
-// fixed description, then "(run <run> task <key>)", <run> the process
-// that made it (QK_TProcessId's text: machine, boot, PID namespace and the
-// life key it holds in the folder of odbc.ini) and <key> a key of the task
-// id (TextKey; none for the connection test). A section without that mark
-// is never touched, the fixed description alone included.
+// A data source made here carries an owner mark in its description (the
+// fixed description, then "(run <run> task <key>)": the process that made
+// it, as QK_TProcessId's text, and a TextKey of the task id, none for the
+// connection test). A section without it is never touched.
 
 // Creates a data source `name`, or a name of its own (below), pointing at
 // the record's database (SQL Server for Dbms::kSqlServer, the record's own
@@ -25,9 +23,8 @@ namespace SQLUtilities {
 // without a database kind (Dbms::kNone) creates nothing and leaves
 // `dataSourceName` as it is. `task` is the id of the task it is for.
 //
-// First it removes every data source of this program whose run is known
-// to have ended, whatever its name (QK_TProcess.h), reporting each once it
-// is out.
+// First it removes, reporting each, every data source of this program
+// whose run is known to have ended, whatever its name (QK_TProcess.h).
 //
 // A section `name` this run made itself (a removal that failed) is taken
 // over. One of a running run of the same task is refused ("a run of that

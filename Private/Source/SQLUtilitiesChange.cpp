@@ -26,9 +26,8 @@ namespace {
 // How often a waiting change tries the lock again.
 constexpr std::chrono::milliseconds kLockRetry{10};
 
-// The names of the journals, and of the copy a former version of this
-// program left: beside odbc.ini ("<base>" followed by these) and in the
-// temporary folder.
+// The names of the journals and of a former version's copy: beside
+// odbc.ini ("<base>" and these) and in the temporary folder.
 constexpr char kBesideJournal[] = ".shapejob-journal-";
 constexpr char kFormerCopy[] = ".shapejob-backup";
 constexpr char kTemporaryOpening[] = "shapejob-odbc-";
@@ -44,9 +43,7 @@ std::string BaseName(const std::string& path) { return path.substr(path.rfind('/
 
 std::string TemporaryFolder() { return TW_TTask::TempBase().LocalName().str(); }
 
-bool EndsWith(const std::string& text, const std::string& ending) {
-  return QK_TString(text).EndsWith(QK_TString(ending));
-}
+bool EndsWith(const std::string& text, const std::string& ending) { return QK_TString(text).EndsWith(ending); }
 
 // The names of the entries of `folder`, as paths.
 std::vector<std::string> EntriesOf(const std::string& folder) {
@@ -59,9 +56,8 @@ std::vector<std::string> EntriesOf(const std::string& folder) {
 }
 
 // A journal a change of some odbc.ini may have left (`ours` when named as
-// one of `file`'s; another guards `file` too when it names its inode), or
-// a former version's copy. This account's writers' new files that a stop
-// left unrenamed go on the way.
+// `file`'s; another guards it too when it names its inode), or a former
+// version's copy. This account's new files a stop left unrenamed go.
 struct Found {
   std::string path;
   bool ours = false;
@@ -100,8 +96,7 @@ bool Trusted(const struct stat& info, uid_t fileOwner) {
 }
 
 // Reads the file at `path` that a trusted account left (no link, no pipe),
-// from the very file that was checked. Returns "" on success, else why
-// not; `unreadable` tells a trusted file this account may not read.
+// the very file checked: "" or why not; `unreadable` when it may not.
 std::string ReadTrusted(const std::string& path, uid_t fileOwner, std::string& bytes, bool& unreadable) {
   struct stat info {};
   unreadable = false;
@@ -111,15 +106,11 @@ std::string ReadTrusted(const std::string& path, uid_t fileOwner, std::string& b
     unreadable = errno == EACCES && lstat(path.c_str(), &info) == 0 && Trusted(info, fileOwner);
     return reason;
   }
-  std::string reason;
-  if (fstat(fd, &info) != 0) {
-    reason = odbc_ini::Reason("cannot read", path);
-  } else if (!S_ISREG(info.st_mode)) {
-    reason = "it is not a file";
-  } else if (!Trusted(info, fileOwner)) {
-    reason = "it belongs to another account than this one, root or the owner of the file";
-  }
-  if (reason.empty()) reason = odbc_ini::ReadFrom(fd, path, bytes);
+  const std::string reason =
+      fstat(fd, &info) != 0      ? odbc_ini::Reason("cannot read", path)
+      : !S_ISREG(info.st_mode)   ? "it is not a file"
+      : !Trusted(info, fileOwner) ? "it belongs to another account than this one, root or the owner of the file"
+                                  : odbc_ini::ReadFrom(fd, path, bytes);
   close(fd);
   return reason;
 }
@@ -242,7 +233,8 @@ QK_TString OdbcIniChange::FinishFrom(const std::string& copy, const OdbcIniJourn
   const char* from = copy.c_str();
   if (journal.form == OdbcIniJournal::Form::kFormer) {
     const std::string kept = copy + kNotUsedEnding;
-    const std::string then = rename(from, kept.c_str()) == 0 ? "kept as " + kept : odbc_ini::Reason("cannot rename", copy);
+    const bool renamed = rename(from, kept.c_str()) == 0;
+    const std::string then = renamed ? "kept as " + kept : odbc_ini::Reason("cannot rename", copy);
     return QK_TString::Format("Left %s as it is: %s is the journal of a former version, which is not used; %s", file,
                               from, then.c_str());
   }
@@ -270,9 +262,7 @@ bool OdbcIniChange::MakeThrough(OdbcIniJournal::Change change, const std::string
   std::string copy;
   const bool inPlace = odbc_ini::WriteMethodFor(file_) == odbc_ini::WriteMethod::kInPlace;
   if (edit.kind != odbc_ini::Edit::Kind::kNone && inPlace) {
-    const odbc_ini::Text before = odbc_ini::Parse(text_.substr(0, edit.at));
-    const std::string after = before.sections.empty() ? std::string() : before.sections.back().name;
-    copy = PutJournal(file_, OdbcIniJournal{file_, InodeOf(file_), run_.Text(), change, section, edit, after}.Serialized());
+    copy = PutJournal(file_, OdbcIniJournal{file_, InodeOf(file_), run_.Text(), change, section, edit}.Serialized());
   }
   const std::string before = text_;
   const bool written = write();
@@ -284,12 +274,8 @@ bool OdbcIniChange::MakeThrough(OdbcIniJournal::Change change, const std::string
 
 void OdbcIniChange::Make(OdbcIniJournal::Change change, const std::string& section, const odbc_ini::Edit& edit) {
   std::string failure;
-  if (!MakeThrough(change, section, edit, [&]() {
-        failure = odbc_ini::Change(file_, text_, edit);
-        return failure.empty();
-      })) {
-    Refuse(file_, failure);
-  }
+  const auto write = [&]() { return (failure = odbc_ini::Change(file_, text_, edit)).empty(); };
+  if (!MakeThrough(change, section, edit, write)) Refuse(file_, failure);
 }
 
 }  // namespace SQLUtilities

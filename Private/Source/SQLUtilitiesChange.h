@@ -9,21 +9,20 @@
 // too (QK_TProcess.h). SIGTERM and SIGINT are held (TW_TStopSignalHold): a
 // stop takes effect once the change is done.
 //
-// Each change moves no byte but its own section's (odbc_ini::Edit); one
-// made in place is guarded by a journal of that range until it is
-// complete (SQLUtilitiesJournal.h): "<odbc.ini>.shapejob-journal-<uid>-
-// XXXXXX" where the account may write that folder, else "shapejob-odbc-
-// <key>-<uid>-XXXXXX.journal" in $TMPDIR (else /tmp), <key> naming the
-// file. It names the file's device and inode: any name of the file finds it.
+// Each change moves no byte but its own section's (odbc_ini::Edit); one in
+// place is guarded by a journal of that range until it is complete
+// (SQLUtilitiesJournal.h): "<odbc.ini>.shapejob-journal-<uid>-XXXXXX" where
+// the account may write that folder, else "shapejob-odbc-<key>-<uid>-
+// XXXXXX.journal" in $TMPDIR (else /tmp), <key> naming the file. It names
+// the file's device and inode: any name of the file finds it.
 //
 // Before anything else the next holder of the lock finishes what each
 // journal it finds says, reports it, and removes the journal once that is
-// complete; a finishing write that fails keeps it. Only files of this
-// account, of root or of the owner of odbc.ini are read as journals (no
-// links, no pipes); others are reported and left alone, and so is one this
-// account may not remove. One of those accounts' that this account may not
-// read stops the change. A former version's journal is renamed
-// "….not-used", the file left alone.
+// complete; a finishing write that fails keeps it. Only files (no links,
+// no pipes) of this account, of root or of the owner of odbc.ini are read
+// as journals; others are reported and left alone, and so is one this
+// account may not remove; one it may not read stops the change. One of a
+// version older than any this one reads is renamed "….not-used".
 #pragma once
 
 #include <chrono>

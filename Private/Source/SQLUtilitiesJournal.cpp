@@ -8,13 +8,16 @@ namespace SQLUtilities {
 
 namespace {
 
-constexpr char kFirstLine[] = "Shapejob odbc.ini journal 4\n";
+// The first line this version writes, then the former ones it reads alike
+// (an earlier version 4 wrote an "after" line too, read past).
+constexpr const char* kFirstLines[] = {"Shapejob odbc.ini journal 4\n", "Shapejob odbc.ini journal 3\n"};
 
 constexpr char kTemporaryDescription[] = "New Temporary DSN for Shapejob";
 constexpr char kOwnerOpening[] = " (run ";
 constexpr char kTaskOpening[] = " task ";
 
 using Kind = odbc_ini::Edit::Kind;
+using State = OdbcIniRange::State;
 
 const std::pair<Kind, const char*> kRangeWords[] = {
     {Kind::kAppend, "append"}, {Kind::kTruncate, "truncate"}, {Kind::kBlank, "blank"}};
@@ -22,7 +25,7 @@ const std::pair<Kind, const char*> kRangeWords[] = {
 // Whether the file goes on at `from` with blank lines and comments, then
 // a section's header or its end: what somebody else wrote after a cut.
 bool SectionOrEndAt(const std::string& text, std::size_t from) {
-  for (std::size_t line = from; line < text.size(); line = std::min(text.find('\n', line), text.size() - 1) + 1) {
+  for (std::size_t line = from; line < text.size(); line = odbc_ini::NextLine(text, line)) {
     if (!odbc_ini::IsBlankOrComment(text, line)) return text[line] == '[';
   }
   return true;
@@ -52,24 +55,29 @@ std::string OdbcIniJournal::Serialized() const {
   const char* word = "unknown";
   for (const auto& [kind, name] : kRangeWords) word = kind == edit.kind ? name : word;
   const char* changeWord = change == Change::kCreate ? "create" : change == Change::kRemove ? "remove" : "unknown";
-  return std::string(kFirstLine) + "file " + file + "\ninode " + inode + "\nwriter " + writer + "\nchange " +
+  return std::string(kFirstLines[0]) + "file " + file + "\ninode " + inode + "\nwriter " + writer + "\nchange " +
          changeWord + " " + section + "\nrange " + word + " " + std::to_string(edit.at) + " " +
-         std::to_string(edit.bytes.size()) + "\nafter " + after + "\n\n" + edit.bytes;
+         std::to_string(edit.bytes.size()) + "\n\n" + edit.bytes;
 }
 
 OdbcIniJournal OdbcIniJournal::Parse(const std::string& bytes) {
   OdbcIniJournal journal;
   const std::size_t recordEnd = bytes.find("\n\n");
-  const bool current = odbc_ini::StartsWith(bytes, kFirstLine);
+  const char* first = nullptr;  // its first line, when this version reads it
+  bool cut = false;
+  for (const char* line : kFirstLines) {
+    first = odbc_ini::StartsWith(bytes, line) ? line : first;
+    cut = cut || odbc_ini::StartsWith(line, bytes);
+  }
   // Cut short before its record was whole: the change never began.
-  if (odbc_ini::StartsWith(kFirstLine, bytes) || (current && recordEnd == std::string::npos)) {
+  if (cut || (first != nullptr && recordEnd == std::string::npos)) {
     journal.form = Form::kCutShort;
     return journal;
   }
   journal.form = Form::kFormer;
-  if (!current) return journal;
+  if (first == nullptr) return journal;
   std::size_t length = std::string::npos;
-  for (std::size_t start = std::strlen(kFirstLine); start < recordEnd;) {
+  for (std::size_t start = std::strlen(first); start < recordEnd;) {
     const std::size_t end = bytes.find('\n', start);
     const std::size_t blank = bytes.find(' ', start);
     const std::string word = bytes.substr(start, std::min(blank, end) - start);
@@ -77,19 +85,16 @@ OdbcIniJournal OdbcIniJournal::Parse(const std::string& bytes) {
     if (word == "file") journal.file = value;
     if (word == "inode") journal.inode = value;
     if (word == "writer") journal.writer = value;
-    if (word == "after") journal.after = value;
     if (word == "change") {
-      const std::size_t space = value.find(' ');
-      journal.change = value.compare(0, space, "create") == 0   ? Change::kCreate
-                       : value.compare(0, space, "remove") == 0 ? Change::kRemove
-                                                                : Change::kUnknown;
-      journal.section = space == std::string::npos ? std::string() : value.substr(space + 1);
+      const std::string what = value.substr(0, value.find(' '));
+      journal.change = what == "create" ? Change::kCreate : what == "remove" ? Change::kRemove : Change::kUnknown;
+      journal.section = value.substr(std::min(what.size() + 1, value.size()));
     }
     char kind[16] = {};
     unsigned long long at = 0, size = 0;
     if (word == "range" && std::sscanf(value.c_str(), "%15s %llu %llu", kind, &at, &size) == 3) {
       for (const auto& [range, name] : kRangeWords) {
-        if (kind == std::string(name)) journal.edit.kind = range;
+        if (std::strcmp(kind, name) == 0) journal.edit.kind = range;
       }
       journal.edit.at = static_cast<std::size_t>(at);
       length = static_cast<std::size_t>(size);
@@ -108,8 +113,8 @@ namespace {
 OdbcIniRange AtItsOffset(const OdbcIniJournal& journal, const std::string& now) {
   const odbc_ini::Edit& edit = journal.edit;
   const std::string& bytes = edit.bytes;
-  OdbcIniRange range{OdbcIniRange::State::kOther, edit.at, 0};
-  if (now.size() == edit.at && edit.kind != Kind::kBlank) return OdbcIniRange{OdbcIniRange::State::kGone, edit.at, 0};
+  OdbcIniRange range{State::kOther, edit.at, 0};
+  if (now.size() == edit.at && edit.kind == Kind::kTruncate) return OdbcIniRange{State::kGone, edit.at, 0};
   if (now.size() < edit.at) return range;
   // Each byte as written, as it stood, or blanked; "\r\n" read as "\n". An
   // append's first line end closed the site's last line: it stays the site's.
@@ -140,7 +145,7 @@ OdbcIniRange AtItsOffset(const OdbcIniJournal& journal, const std::string& now) 
   range.size = i - range.at;
   // Not as blanking leaves it: blanks, the last perhaps a line end.
   const bool left = range.size > 0 && now.find_first_not_of(' ', range.at) < i - (now[i - 1] == '\n' ? 1 : 0);
-  range.state = left ? OdbcIniRange::State::kPart : OdbcIniRange::State::kGone;
+  range.state = left ? State::kPart : State::kGone;
   return range;
 }
 
@@ -148,9 +153,8 @@ OdbcIniRange AtItsOffset(const OdbcIniJournal& journal, const std::string& now) 
 // comment: the comments after it are somebody else's.
 std::size_t ThroughLastLine(const std::string& section) {
   std::size_t size = 0;
-  for (std::size_t at = 0, next; at < section.size(); at = next) {
-    next = std::min(section.find('\n', at), section.size() - 1) + 1;
-    if (!odbc_ini::IsBlankOrComment(section, at)) size = next;
+  for (std::size_t at = 0; at < section.size(); at = odbc_ini::NextLine(section, at)) {
+    if (!odbc_ini::IsBlankOrComment(section, at)) size = odbc_ini::NextLine(section, at);
   }
   return size;
 }
@@ -168,22 +172,23 @@ OdbcIniRange Located(const OdbcIniJournal& journal, const std::string& now) {
     steps.push_back(odbc_ini::LinesOf(range));
     range.replace(step.at, step.bytes.size(), step.bytes);
   }
-  OdbcIniRange found{OdbcIniRange::State::kOther, journal.edit.at, 0};
+  OdbcIniRange found{State::kOther, journal.edit.at, 0};
   std::size_t at = text.preamble.size();
   int places = 0;
-  std::string before;  // the name of the section before
   for (const odbc_ini::Section& section : text.sections) {
     const std::vector<std::string> left = odbc_ini::LinesOf(section.text);
-    // A cut header may be a site's section whose name begins the data
-    // source's: only the one right where the append began is the writer's.
-    const bool ours = append ? LeftOfWrite(left, written) && (odbc_ini::SameName(section.name, journal.section) ||
-                                                              odbc_ini::SameName(before, journal.after))
+    // An append's remains are a section of the data source's name, or one
+    // whose header lacks its "]" or a name (no site writes such a one); a
+    // closed header of another name is the site's, even one that begins
+    // the data source's name (a cut header closed by a re-lay reads alike).
+    const bool named = odbc_ini::SameName(section.name, journal.section) || section.name.empty() ||
+                       (!left.empty() && left[0].find(']') == std::string::npos);
+    const bool ours = append ? named && LeftOfWrite(left, written)
                              : std::find(steps.begin(), steps.end(), left) != steps.end();
-    if (ours && ++places == 1) found = OdbcIniRange{OdbcIniRange::State::kPart, at, ThroughLastLine(section.text)};
+    if (ours && ++places == 1) found = OdbcIniRange{State::kPart, at, ThroughLastLine(section.text)};
     at += section.text.size();
-    before = section.name;
   }
-  return places == 1 ? found : OdbcIniRange{OdbcIniRange::State::kOther, journal.edit.at, 0};
+  return places == 1 ? found : OdbcIniRange{State::kOther, journal.edit.at, 0};
 }
 
 }  // namespace
@@ -200,7 +205,11 @@ bool LeftOfWrite(const std::vector<std::string>& left, const std::vector<std::st
 
 OdbcIniRange RangeIn(const OdbcIniJournal& journal, const std::string& now) {
   const OdbcIniRange range = AtItsOffset(journal, now);
-  return range.state != OdbcIniRange::State::kOther ? range : Located(journal, now);
+  // Nothing of an append at its offset may be what an edit before it
+  // moved away: its remains are looked for all the same.
+  if (range.state == State::kPart || (range.state == State::kGone && journal.edit.kind != Kind::kAppend)) return range;
+  const OdbcIniRange located = Located(journal, now);
+  return located.state == State::kPart || range.state == State::kOther ? located : range;
 }
 
 }  // namespace SQLUtilities

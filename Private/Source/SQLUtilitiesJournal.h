@@ -1,10 +1,9 @@
 // The journal that guards one change of odbc.ini made in place, and what
 // the next change does with one that a stopped writer left.
 //
-// A change in place moves no byte but those of the one section it adds
-// or takes out (odbc_ini::Edit). Before it, the writer records that range
-// in a journal (synced), and removes the journal once the change is
-// complete. A journal is a text file:
+// A change in place moves no byte but those of the one section it adds or
+// takes out (odbc_ini::Edit). The writer records that range in a journal
+// (synced) before it, and removes the journal once the change is complete:
 //
 //   Shapejob odbc.ini journal 4
 //   file <the odbc.ini it guards>
@@ -12,24 +11,24 @@
 //   writer <the run that writes: QK_TProcessId's text>
 //   change <create|remove> <the data source's section name>
 //   range <append|truncate|blank> <where its bytes begin> <their length>
-//   after <the name of the last section before the range; empty for none>
 //
 //   <the range's bytes: as the change writes them, or as they stood>
 //
-// A journal whose body is not as long as its record says, or that ends
-// inside its record, was cut short while it was written: its change never
-// began. One of a former version (another first line) is never used.
+// One whose body is shorter than its record says, or that ends inside its
+// record, was cut short: its change never began. Version 3 wrote the same
+// record; one of an earlier version (another first line) is never used.
 //
-// The next change finds what the stopped writer left (RangeIn), bounded
-// as a section (then the file's end, or blank lines and comments and a
+// The next change finds what the stopped writer left (RangeIn), bounded as
+// a section (then the file's end, or blank lines and comments and a
 // header). First at the range's offset, each byte as written, as it stood
-// or blanked (' ', or blanking's ';'; "\r\n" as "\n"): an append's bytes
-// as far as they came, a take-out's range whole from a line's start. Else
-// (an edit before it, a re-lay) the one section whose lines, blank lines
-// and comments aside, the writer may have left: an append's first lines
-// (LeftOfWrite; a cut header only right after the section the range
-// followed), or a take-out's before one of its blanking steps. That goes,
-// up to its last such line; none, or more than one: nothing is changed.
+// or blanked (' ', or blanking's ';'; "\r\n" as "\n"): an append's bytes as
+// far as they came, a take-out's range whole from a line's start. Else the
+// one section whose lines (blank lines and comments aside) the writer may
+// have left, wherever an edit moved it: an append's first lines under the
+// data source's name, or under a header no site writes (no "]", no name);
+// a take-out's before one of its blanking steps. That goes, up to its last
+// such line; none or several: nothing changes. Where the bytes cannot tell
+// the writer's from the site's (a cut header closed by a re-lay), they stay.
 #pragma once
 
 #include <string>
@@ -60,7 +59,6 @@ struct OdbcIniJournal {
   Change change = Change::kUnknown;
   std::string section;
   odbc_ini::Edit edit;  // kAppend, kTruncate or kBlank
-  std::string after;
   Form form = Form::kWhole;
 
   std::string Serialized() const;

@@ -28,8 +28,11 @@ OdbcIniJournal Journal(const odbc_ini::Edit& edit) {
   journal.file = "/etc/odbc.ini";
   journal.section = "task1";
   journal.edit = edit;
-  journal.after = "Production";  // kSite's last section
   return OdbcIniJournal::Parse(journal.Serialized());
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
 }
 
 std::string Crlf(std::string text) {
@@ -122,6 +125,8 @@ TEST(OdbcIniJournalTest, OnlyTheWritersBytesGoAndARangeLaidOutAnewStays) {
   const OdbcIniJournal onCrlf = Journal(odbc_ini::Appending(Crlf(kSite), kOwn));
   const std::string moved = kSite + "; a comment\n";
   const OdbcIniJournal fragment = Journal(odbc_ini::TakingOut(kSite + kOwn.substr(0, 26), "task1"));
+  const std::string renamed = Replaced(kSite, "[Production]", "[Prod]");  // 6 bytes shorter
+  const std::string shorter = Replaced(kSite, "prod-host", "prod");      // 5 bytes shorter
   const struct {
     const char* what;
     const OdbcIniJournal& journal;
@@ -139,6 +144,11 @@ TEST(OdbcIniJournalTest, OnlyTheWritersBytesGoAndARangeLaidOutAnewStays) {
       {"an entry added to the cut section", create, kSite + "[task1]\nDriver=SQL Server\nExtra=1\n", ""},
       {"a line added before the range", create, moved + kOwn.substr(0, 20), moved},
       {"a cut header closed, after another section", create, kSite + kAdded + "[tas]\n", ""},
+      {"a site's empty section where the create would have begun", create, kSite + "[tas]\n", ""},
+      {"a site's empty section there, then another", create, kSite + "[tas]\n" + kAdded, ""},
+      {"a header cut after its \"[\", closed", create, kSite + "[]\n" + kAdded, kSite + "  \n" + kAdded},
+      {"a cut header after the section it followed was renamed", create, renamed + "[tas", renamed},
+      {"a file that ends at the range's offset, the fragment moved", create, shorter + "[task", shorter},
       {"the same cut section twice", create, moved + kOwn.substr(0, 20) + "\n" + kOwn.substr(0, 20), ""},
       {"a cut-off fragment that begins a longer section", fragment, kSite + kOwn, ""},
       {"somebody else's section where nothing was written", create, kSite + kAdded, ""},
@@ -160,6 +170,24 @@ TEST(OdbcIniJournalTest, OnlyTheWritersBytesGoAndARangeLaidOutAnewStays) {
     EXPECT_EQ(Finished(test.journal, test.now, test.inPlace), test.finished.empty() ? test.now : test.finished)
         << test.what;
   }
+}
+
+// Journals of version 3, as that version wrote them, of a create cut
+// inside its header and of a take-out stopped once it had blanked, in its
+// own order, the lines from the last through the owner mark's: finished.
+TEST(OdbcIniJournalTest, AJournalOfVersion3IsFinished) {
+  const auto version3 = [](const char* range, std::size_t at, const std::string& bytes) {
+    return "Shapejob odbc.ini journal 3\nfile /etc/odbc.ini\ninode 2049:131\nwriter 4711.1765432100.0.m1\n"
+           "change " + std::string(range[0] == 'a' ? "create" : "remove") + " task1\nrange " + range + " " +
+           std::to_string(at) + " " + std::to_string(bytes.size()) + "\n\n" + bytes;
+  };
+  const OdbcIniJournal create = OdbcIniJournal::Parse(version3("append", kSite.size(), kOwn));
+  ASSERT_EQ(create.form, OdbcIniJournal::Form::kWhole);
+  EXPECT_EQ(Finished(create, kSite + "[tas"), kSite);
+  const OdbcIniJournal sweep = OdbcIniJournal::Parse(version3("blank", kSite.size(), kOwn));
+  const std::string blanked = std::string(kOwn.size() - 27, ' ') + "\n";  // all after "[task1]\nDriver=SQL Server\n"
+  EXPECT_EQ(Finished(sweep, kSite + kOwn.substr(0, 26) + blanked + kAdded),
+            kSite + std::string(kOwn.size() - 1, ' ') + "\n" + kAdded);
 }
 
 }  // namespace

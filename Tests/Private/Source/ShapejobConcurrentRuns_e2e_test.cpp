@@ -685,11 +685,13 @@ std::string Listed() {
   return ::testing::AssertionSuccess();
 }
 
-// What the site's administrator does after a kill, and the site it means.
+// What the site's administrator does after a kill, and the site it means;
+// `relays` when the installer lays the file out anew.
 struct SiteEdit {
   const char* name;
   std::function<void()> make;
   std::string site;
+  bool relays = false;
 };
 // An edit by hand: `from` replaced by `to`, or `to` appended on a line of
 // its own when `from` is empty.
@@ -708,9 +710,9 @@ const std::string kLast = "[Last]\nDriver=SQLite3\nDatabase=/srv/last.db\n\n";
 const SiteEdit kSiteEdits[] = {
     {"NoEdit", [] {}, kEditedSite},
     {"ALongerValueAbove", EditByHand("prod-host", "prod-host-2"), Replaced(kEditedSite, "prod-host", "prod-host-2")},
-    {"OdbcinstAdds", [] { AddSiteDataSource("Added"); }, kEditedSite + kAddedSection},
+    {"OdbcinstAdds", [] { AddSiteDataSource("Added"); }, kEditedSite + kAddedSection, true},
     {"OdbcinstRemovesOneAbove", [] { RemoveSiteDataSource("Middle"); },
-     Replaced(kEditedSite, "[Middle]\nDriver=SQLite3\nDatabase=/srv/middle.db\n\n", "")},
+     Replaced(kEditedSite, "[Middle]\nDriver=SQLite3\nDatabase=/srv/middle.db\n\n", ""), true},
 };
 
 // A takeover killed before its cut leaves its journal; a run that may not
@@ -750,6 +752,15 @@ TEST_F(ConcurrentRunsTest, AJournalSeenAgainNeverTakesALaterRunsDataSource) {
   }
 }
 
+// "[<name>]\n" when `left` ends with a header cut inside a name that only
+// begins the data source's, and `edit` re-lays the file; else "".
+std::string ClosedByTheReLay(const std::string& left, const SiteEdit& edit) {
+  const std::size_t header = left.rfind("\n[") + 1;
+  const std::string name = left.substr(header + 1);
+  const bool cut = header > 0 && !name.empty() && name.find_first_of("]\n") == std::string::npos;
+  return edit.relays && cut && name != "cutrun" ? "[" + name + "]\n" : "";
+}
+
 // Runs killed inside an in-place write of odbc.ini, which has a second name.
 class KilledRunsTest : public ConcurrentRunsTest {
  protected:
@@ -760,7 +771,9 @@ class KilledRunsTest : public ConcurrentRunsTest {
   // Then `edit`. The next run of another task and the killed task's retry
   // run, the file reads as the edit's site whatever its layout, the
   // installer lists its data sources, and nothing of the runs is left in
-  // the temporary folder. Returns what the kill left.
+  // the temporary folder. A header the kill cut inside its name, closed by
+  // the installer's re-lay, reads as a site's empty section and stays
+  // (listed too). Returns what the kill left.
   std::string KillEditAndRetry(const std::string& file, const std::string& site, const CutAt& cut,
                                const SiteEdit& edit) {
     RemoveWhatRunsLeftBeside();
@@ -771,12 +784,19 @@ class KilledRunsTest : public ConcurrentRunsTest {
     edit.make();
     EXPECT_TRUE(Succeeds("other-run")) << left;
     EXPECT_TRUE(Succeeds("cut-run")) << left;
-    EXPECT_EQ(Shape(site_ini::Read()), Shape(edit.site)) << left;
-    std::string listed;
-    for (const odbc_ini::Section& section : odbc_ini::Parse(edit.site).sections) {
-      if (section.name != "ODBC Data Sources") listed += "[" + section.name + "]\n";
+    const std::string kept = ClosedByTheReLay(left, edit);
+    std::string shape = Shape(site_ini::Read()), listed = Listed();
+    for (std::string* read : {&shape, &listed}) {
+      const std::size_t at = kept.empty() ? std::string::npos : read->find(kept);
+      EXPECT_EQ(at == std::string::npos, kept.empty()) << *read;
+      if (at != std::string::npos) read->erase(at, kept.size());
     }
-    EXPECT_EQ(Listed(), listed) << left;
+    EXPECT_EQ(shape, Shape(edit.site)) << left;
+    std::string sites;
+    for (const odbc_ini::Section& section : odbc_ini::Parse(edit.site).sections) {
+      if (section.name != "ODBC Data Sources") sites += "[" + section.name + "]\n";
+    }
+    EXPECT_EQ(listed, sites) << left;
     EXPECT_TRUE(TempBaseEmpty());
     return left;
   }
@@ -877,6 +897,19 @@ TEST_F(ConcurrentRunsTest, ASectionTheStoppedCreateNeverWroteStays) {
     std::string kept;
   } cases[] = {
       {"an empty one appended by hand after another", kEditedSite, EditByHand("", kAddedSection + "[cutr]\n"),
+       "[cutr]"},
+      {"an empty one appended by hand where the create began", kEditedSite, EditByHand("", "[cutr]\n"), "[cutr]"},
+      {"the same, then odbcinst -i", kEditedSite,
+       [] {
+         EditByHand("", "[cutr]\n")();
+         AddSiteDataSource("Added");
+       },
+       "[cutr]"},
+      {"one after another, then odbcinst -i", kEditedSite,
+       [] {
+         EditByHand("", "[Other]\nDriver=SQLite3\n[cutr]\n")();
+         AddSiteDataSource("Added");
+       },
        "[cutr]"},
       {"the site's, its comment dropped by odbcinst -i", kEditedSite + "[cutr]\n; the site's\n",
        [] { AddSiteDataSource("Added"); }, "[cutr]"},
