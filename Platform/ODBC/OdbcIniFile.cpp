@@ -12,8 +12,6 @@
 #include <fstream>
 #include <vector>
 
-#include "OdbcIniText.h"
-
 namespace odbc_ini {
 
 std::string Reason(const char* what, const std::string& path) {

@@ -93,12 +93,11 @@ Edit TakingOutRange(const std::string& text, std::size_t at, std::size_t size);
 // a file written anew (`inPlace` false) leaves it out.
 std::string Applied(const std::string& old, const Edit& edit, bool inPlace);
 
-// The writes, in order, that blank `range` (bytes ending with a line
-// end), at offsets in the range: each line from the last to the first,
-// but the first "DESCRIPTION" entry's (an owner mark) last but the
-// header's, gets ';' first (a comment), then blanks over the rest, then a
-// blank for the ';'; a blank line only its blanks. A line end goes only
-// into a line of blanks: no line ever joins one that is not blanks, and
+// The writes, in order, that blank `range` (bytes ending with a line end),
+// at offsets in it: each line from the last to the first, the first
+// "DESCRIPTION" entry's (an owner mark) last but the header's, gets ';'
+// (a comment), blanks over the rest, then a blank for the ';'; a blank
+// line only its blanks. A line end goes only into a line of blanks, and
 // what is left is one line of blanks.
 struct Step {
   std::size_t at;

@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "QK_EException.h"
 #include "QK_TProcess.h"
-#include "OdbcIniText.h"
 #include "SQLUtilitiesChange.h"
 
 namespace SQLUtilities {

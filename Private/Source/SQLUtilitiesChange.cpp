@@ -8,12 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "OdbcIniFile.h"
-#include "OdbcIniText.h"
 #include "QK_EException.h"
 #include "TW_TCancel.h"
 #include "TW_TTask.h"

@@ -67,21 +67,18 @@ class OdbcIniChange {
   // Whether `run`, named in odbc.ini, still runs (QK_TProcess.h).
   QK_TRunState StateOf(const QK_TProcessId& run) const;
 
-  // Makes `edit`, of the data source `section` that this change creates or
-  // removes, then reads the file again. Throws QK_EException naming the
-  // file when it cannot.
+  // Makes `edit`, which creates or removes the data source `section`, then
+  // reads the file again; throws QK_EException naming the file when it cannot.
   void Make(OdbcIniJournal::Change change, const std::string& section, const odbc_ini::Edit& edit);
 
-  // As Make, but `write` (the installer) makes the edit; returns what it
-  // returned.
+  // As Make, but `write` (the installer) makes the edit: returns its result.
   bool MakeThrough(OdbcIniJournal::Change change, const std::string& section, const odbc_ini::Edit& edit,
                    const std::function<bool()>& write);
 
  private:
   void Lock(std::chrono::milliseconds wait);
   void FinishStoppedWrites(const Report& report);
-  // Finishes what the journal `copy`, read as `journal`, says; returns
-  // the line that says what was done.
+  // Finishes what the journal `copy`, read as `journal`, says; returns its report.
   QK_TString FinishFrom(const std::string& copy, const OdbcIniJournal& journal);
   void ReadAgain();
   std::string Folder() const;

@@ -42,12 +42,9 @@ bool ReadOwnerMark(const std::string& description, OwnerMark& mark) {
   const std::string opening = std::string(kTemporaryDescription) + kOwnerOpening;
   if (!odbc_ini::StartsWith(description, opening) || description.back() != ')') return false;
   mark.run = description.substr(opening.size(), description.size() - opening.size() - 1);
-  mark.task.clear();
-  const std::size_t task = mark.run.find(kTaskOpening);
-  if (task != std::string::npos) {
-    mark.task = mark.run.substr(task + std::strlen(kTaskOpening));
-    mark.run.erase(task);
-  }
+  const std::size_t task = std::min(mark.run.find(kTaskOpening), mark.run.size());
+  mark.task = mark.run.substr(std::min(task + std::strlen(kTaskOpening), mark.run.size()));
+  mark.run.erase(task);
   return true;
 }
 
@@ -70,12 +67,8 @@ OdbcIniJournal OdbcIniJournal::Parse(const std::string& bytes) {
     cut = cut || odbc_ini::StartsWith(line, bytes);
   }
   // Cut short before its record was whole: the change never began.
-  if (cut || (first != nullptr && recordEnd == std::string::npos)) {
-    journal.form = Form::kCutShort;
-    return journal;
-  }
-  journal.form = Form::kFormer;
-  if (first == nullptr) return journal;
+  journal.form = cut || (first != nullptr && recordEnd == std::string::npos) ? Form::kCutShort : Form::kFormer;
+  if (first == nullptr || journal.form == Form::kCutShort) return journal;
   std::size_t length = std::string::npos;
   for (std::size_t start = std::strlen(first); start < recordEnd;) {
     const std::size_t end = bytes.find('\n', start);
