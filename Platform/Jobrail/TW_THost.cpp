@@ -290,9 +290,8 @@ namespace {
 constexpr int kStatusFailed = 2;
 constexpr int kStatusBadInput = 3;
 
-void PrintUsage(const QK_TString& taskName) {
-  std::cout
-      << taskName << " - one task of the workflow server, run from the command line.\n"
+void PrintUsage(const QK_TString& taskName, std::ostream& out) {
+  out << taskName << " - one task of the workflow server, run from the command line.\n"
       << "\n"
       << "Usage:\n"
       << "  shapejob --ticket FILE    runs the ticket in FILE and prints its events\n"
@@ -300,7 +299,8 @@ void PrintUsage(const QK_TString& taskName) {
       << "  shapejob --help           prints this text\n"
       << "\n"
       << "Exit status of --ticket: the run's result, 0 ok, 1 warning, 2 failed;\n"
-      << "3 when the ticket file cannot be read or parsed.\n"
+      << "3 when the ticket file cannot be read or parsed. Exit status 3 also without\n"
+      << "arguments (after this text on standard error), an unknown option or a missing FILE.\n"
       << "\n"
       << "Events are printed one per line on standard output (quoted texts are JSON strings;\n"
       << "a KEY, CONTEXT or PATH is one too when it holds a blank, a quote or a control character):\n"
@@ -315,7 +315,7 @@ void PrintUsage(const QK_TString& taskName) {
       << "\n"
       << "Environment:\n"
       << "  QK_SERVER   the path of the site configuration file\n";
-  std::cout.flush();
+  out.flush();
 }
 
 // A failure's reason for a one-line message: its text and, when it has
@@ -427,8 +427,14 @@ int AnswerRequestFile(const QK_TString& path, const TW_TTask::RequestHandler& ha
 
 int RunCommandLine(int argc, char** argv, const QK_TClass& taskClass, const QK_TString& taskName,
                    const TW_TTask::RequestHandler& handler) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-    PrintUsage(taskName);
+  // No arguments is a call gone wrong, not a question: a workflow that
+  // calls the program so must not read success.
+  if (argc < 2) {
+    PrintUsage(taskName, std::cerr);
+    return kStatusBadInput;
+  }
+  if (std::strcmp(argv[1], "--help") == 0) {
+    PrintUsage(taskName, std::cout);
     return 0;
   }
   std::string option = argv[1];

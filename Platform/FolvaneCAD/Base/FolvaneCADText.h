@@ -38,12 +38,14 @@ QK_TString LowerExtension(const QK_TString& path);
 // QK_TProcessId does. A writer killed half-way leaves no named file, or
 // one of that name; each call first removes those of writers of `path` of
 // this PID namespace that the kernel says have ended (no such process, or
-// one of another start time). A writer that cannot be checked, another
-// account's under a /proc that hides it, may be writing still: its file
-// stays. Of writers that save the same path at once the last whole file
-// wins. A new file gets 0666 less the umask. False with the reason when
-// it cannot be written (a name the file system refuses: "File name too
-// long"); nothing of this call is then left.
+// one of another start time), among the files its folder held when this
+// process first saved there: the folder is listed once, so that a save
+// takes the same time however many files the folder holds. A writer that
+// cannot be checked, another account's under a /proc that hides it, may be
+// writing still: its file stays. Of writers that save the same path at
+// once the last whole file wins. A new file gets 0666 less the umask.
+// False with the reason when it cannot be written (a name the file system
+// refuses: "File name too long"); nothing of this call is then left.
 bool WriteWholeFile(const QK_TString& path, const std::string& content, QK_TString* error);
 
 // `text` in double quotes, with " and \ and tab, line feed and carriage

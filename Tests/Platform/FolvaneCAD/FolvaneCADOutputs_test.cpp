@@ -207,6 +207,20 @@ TEST(SaveTest, AnyNameTheFileSystemTakesSaves) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
 }
 
+// The folder is listed at its first save; a writer running then loses its
+// file at the first save of its output after it ended.
+TEST(SaveTest, ALiveWritersFileGoesWithTheNextSaveOnceItEnded) {
+  TempFolder folder;
+  PausedChild writer;
+  const std::string leftover = folder.Write(Leftover("box.kpx", writer.Id()), "");
+  QK_TString error;
+  ASSERT_TRUE(FolvaneCAD::WriteWholeFile(folder.File("box.kpx"), "first", &error)) << error;
+  EXPECT_TRUE(std::filesystem::exists(leftover)) << "its writer runs";
+  writer.Reap();
+  ASSERT_TRUE(FolvaneCAD::WriteWholeFile(folder.File("box.kpx"), "second", &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
 // The account nobody saves under a /proc that hides root's processes: root's
 // live writer cannot be checked, so its file stays.
 TEST(SaveTest, AFileOfAWriterThatCannotBeCheckedStays) {

@@ -64,6 +64,15 @@ TEST(ProgramTest, HelpExplainsTicketsAndRequests) {
   }
 }
 
+// A call without arguments went wrong: no caller may read it as success.
+TEST(ProgramTest, NoArgumentsIsStatusThreeWithTheHelpOnStandardError) {
+  const ProgramRun outcome = RunProgram("");
+  EXPECT_EQ(outcome.status, 3);
+  EXPECT_EQ(outcome.lines, std::vector<std::string>{}) << "nothing on standard output";
+  const ProgramRun joined = RunProgram("", "sh -c '\"$0\" 2>&1'");
+  EXPECT_TRUE(joined.Has("Usage:")) << Printed(joined);
+}
+
 // The connection test, answered by the program: the design database of
 // the example site is a SQLite file behind the "SQL Server" driver name.
 class TestConnectionTest : public ::testing::Test {

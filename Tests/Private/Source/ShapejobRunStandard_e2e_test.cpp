@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,18 @@ TEST_F(RunStandardTest, OrdersOfOneOutputNameKeepTheirOwnDesigns) {
   run = Run({}, {{"L", "60"}});
   EXPECT_EQ(run.Starting("output "), std::vector<std::string>{"output Warning " + Output()});
   EXPECT_TRUE(run.Starting("log \"An earlier input").empty());
+}
+
+// A logged failure names its source within the project, as a site reads
+// it, not by the folder the program was built in.
+TEST_F(RunStandardTest, ALoggedFailureNamesItsSourceWithinTheProject) {
+  const ProgramRun run =
+      RunTicket(TicketXml("printlabels", "e2e-log-1").Input("job.xml").Param("SERVER", "Local").Xml());
+  EXPECT_TRUE(e2e::Failed(run));
+  const std::vector<std::string> logged = run.Starting("log \"QK_EException: Unsupported action:printlabels (");
+  ASSERT_EQ(logged.size(), 1u) << Printed(run);
+  EXPECT_TRUE(std::regex_match(logged[0], std::regex(R"re(.* \(Private/Source/\w+\.cpp:\d+\)"$)re"))) << logged[0];
+  EXPECT_EQ(logged[0].find(SHAPEJOB_SOURCE_DIR), std::string::npos) << logged[0];
 }
 
 }  // namespace
