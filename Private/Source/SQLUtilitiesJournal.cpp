@@ -202,7 +202,7 @@ OdbcIniRange RangeIn(const OdbcIniJournal& journal, const std::string& now) {
   // moved away: its remains are looked for all the same.
   if (range.state == State::kPart || (range.state == State::kGone && journal.edit.kind != Kind::kAppend)) return range;
   const OdbcIniRange located = Located(journal, now);
-  return located.state == State::kPart || range.state == State::kOther ? located : range;
+  return located.state == State::kPart ? located : range;
 }
 
 }  // namespace SQLUtilities

@@ -122,97 +122,71 @@ bool HasEnded(pid_t pid, unsigned long long start, const QK_TProcessId& self, co
   return writer.StateIn(folder) == QK_TRunState::kEnded;
 }
 
-// A file that a writer of this PID namespace left in a folder: its name,
-// and the writer's pid and start time.
-struct Leftover {
-  std::string file;
-  pid_t pid;
-  unsigned long long start;
-};
-
-// The leftover that `file` is, by the opening of its output's writers; false
-// for any other file. The writer's part of the name holds no ".writing-",
-// so the last one ends the opening.
-bool ParseLeftover(const std::string& file, const QK_TProcessId& self, std::string* opening, Leftover* leftover) {
-  const std::size_t marker = file.rfind(".writing-");
-  if (marker == std::string::npos || marker < 17 || file[marker - 17] != '.' ||
-      file.find_first_not_of("0123456789abcdef", marker - 16) != marker) {
-    return false;
-  }
-  *opening = file.substr(0, marker + 9);
+// Whether `file`, in `folder`, is what a writer of this PID namespace whose
+// names begin with `opening` left, and that writer has ended.
+bool IsEndedWritersFile(const std::string& file, const std::string& opening, const QK_TProcessId& self,
+                        const std::string& folder) {
   long long pid = 0;
   unsigned long long start = 0, pidNamespace = 0;
   char letters[7] = {};
   int used = 0;
-  if (std::sscanf(file.c_str() + opening->size(), "%lld-%llu-%llu-%6[A-Za-z0-9]%n", &pid, &start, &pidNamespace,
-                  letters, &used) != 4 ||
-      opening->size() + static_cast<std::size_t>(used) != file.size() || pidNamespace != self.pidNamespace ||
-      pid <= 0 || pid > std::numeric_limits<pid_t>::max()) {
-    return false;
-  }
-  *leftover = {file, static_cast<pid_t>(pid), start};
-  return true;
+  return file.compare(0, opening.size(), opening) == 0 &&
+         std::sscanf(file.c_str() + opening.size(), "%lld-%llu-%llu-%6[A-Za-z0-9]%n", &pid, &start, &pidNamespace,
+                     letters, &used) == 4 &&
+         opening.size() + static_cast<std::size_t>(used) == file.size() && pidNamespace == self.pidNamespace &&
+         pid > 0 && pid <= std::numeric_limits<pid_t>::max() && HasEnded(static_cast<pid_t>(pid), start, self, folder);
 }
 
-// The writers' files of a folder, by the opening of their output's writers.
-using FolderLeftovers = std::unordered_map<std::string, std::vector<Leftover>>;
-
-// The writers' files that `listed` held when this process first saved into
-// it; false when it cannot be listed.
-bool ListLeftovers(const std::string& listed, const QK_TProcessId& self, FolderLeftovers* found) {
-  DIR* listing = opendir(listed.c_str());
-  if (listing == nullptr) return false;
-  std::string opening;
-  Leftover leftover;
-  while (const dirent* entry = readdir(listing)) {
-    if (ParseLeftover(entry->d_name, self, &opening, &leftover)) (*found)[opening].push_back(leftover);
-  }
-  closedir(listing);
-  return true;
-}
-
-// The writers' files of each folder this process saves into. A folder is
-// listed once per process, at its first save, not at every save: in a hot
-// folder of thousands of outputs each save would take as long as the
-// folder is large. A writer of another run that is killed after that
-// listing leaves its file until a later run saves the same output. Saves
-// may come from any thread.
-class Leftovers {
+// The names that may be writers' files in each folder this process saves
+// into, as the folder held them at its first save there. A folder is
+// listed once, not at every save: in a hot folder of thousands of outputs
+// each save would take as long as the folder is large. A writer of another
+// run killed after that listing leaves its file until a later run saves
+// the same output. Saves may come from any thread.
+class WritersFiles {
  public:
-  // The files of ended writers of `opening` in `folder`, taken out of the
-  // record; those of writers that may run still stay in it.
-  std::vector<Leftover> Take(const std::string& folder, const std::string& opening, const QK_TProcessId& self) {
+  // The files of `folder` of ended writers whose names begin with
+  // `opening`, forgotten once returned.
+  std::vector<std::string> TakeEnded(const std::string& folder, const std::string& opening,
+                                     const QK_TProcessId& self) {
     const std::string listed = folder.empty() ? "." : folder;
     std::lock_guard<std::mutex> lock(mutex_);
     auto known = folders_.find(folder);
     if (known == folders_.end()) {
-      FolderLeftovers found;
-      if (!ListLeftovers(listed, self, &found)) return {};
-      known = folders_.emplace(folder, std::move(found)).first;
+      DIR* listing = opendir(listed.c_str());
+      if (listing == nullptr) return {};
+      known = folders_.emplace(folder, std::vector<std::string>()).first;
+      while (const dirent* entry = readdir(listing)) {
+        if (std::strstr(entry->d_name, ".writing-") != nullptr) known->second.push_back(entry->d_name);
+      }
+      closedir(listing);
     }
-    auto files = known->second.find(opening);
-    if (files == known->second.end()) return {};
-    std::vector<Leftover>& left = files->second;
-    const auto ended = std::stable_partition(left.begin(), left.end(), [&](const Leftover& file) {
-      return !HasEnded(file.pid, file.start, self, listed);
-    });
-    std::vector<Leftover> taken(ended, left.end());
-    left.erase(ended, left.end());
-    if (left.empty()) known->second.erase(files);
-    return taken;
+    std::vector<std::string> ended;
+    std::vector<std::string>& names = known->second;
+    for (auto file = names.begin(); file != names.end();) {
+      if (!IsEndedWritersFile(*file, opening, self, listed)) {
+        ++file;
+        continue;
+      }
+      ended.push_back(*file);
+      file = names.erase(file);
+    }
+    return ended;
   }
 
  private:
   std::mutex mutex_;
-  std::unordered_map<std::string, FolderLeftovers> folders_;
+  std::unordered_map<std::string, std::vector<std::string>> folders_;
 };
 
 // Removes the files a writer of `path` of this PID namespace left when it
 // was stopped half-way, once that writer has ended.
 void RemoveEndedWritersFiles(const std::string& path, const QK_TProcessId& self) {
-  static Leftovers leftovers;
+  static WritersFiles writersFiles;
   const auto [folder, name] = FolderAndName(path);
-  for (const Leftover& file : leftovers.Take(folder, WritersOpening(name), self)) unlink((folder + file.file).c_str());
+  for (const std::string& file : writersFiles.TakeEnded(folder, WritersOpening(name), self)) {
+    unlink((folder + file).c_str());
+  }
 }
 
 // A name that begins with `opening`, followed by six random letters.

@@ -69,6 +69,8 @@ TEST(ProgramTest, NoArgumentsIsStatusThreeWithTheHelpOnStandardError) {
   const ProgramRun outcome = RunProgram("");
   EXPECT_EQ(outcome.status, 3);
   EXPECT_EQ(outcome.lines, std::vector<std::string>{}) << "nothing on standard output";
+  // The program run as "$0" of a shell that joins its standard error to
+  // the output read.
   const ProgramRun joined = RunProgram("", "sh -c '\"$0\" 2>&1'");
   EXPECT_TRUE(joined.Has("Usage:")) << Printed(joined);
 }
