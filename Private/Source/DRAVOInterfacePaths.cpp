@@ -59,8 +59,12 @@ void DRAVOInterface::ToFileURL(QK_TString& text) {
     text = kFileScheme + text;
   } else if (text.Contains(":")) {
     text = QK_TURL::LocalToURL(text).ToString(false);
-  } else {
+  } else if (text.StartsWith("/")) {
     text = QK_TString("file://") + text;
+  } else {
+    // A relative folder stays relative to where the program runs, as a
+    // "file:" text of it does; taken as a host it would name the root.
+    text = kFileScheme + text;
   }
 }
 

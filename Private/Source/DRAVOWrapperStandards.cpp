@@ -157,20 +157,18 @@ int DravoDriver::GenerateDocPlots(const QK_TString& designName, const QK_TURL& f
       Report(Severity::kError, "shapejobs.warning.errormessage", QK_TAny(standards_->ErrorText()));
     }
 
-    bool judged = true;
-    std::int16_t status = Status::kDone;
-    if (kind == MenuKind::kWholeNumber) {
-      judged = items >= 1;
-      for (std::int16_t j = 1; j <= items; ++j) {
-        status = plot(menu, j, QK_TString::Format("%s_%d", title.c_str(), j));
-      }
-    } else {
-      status = plot(menu, items, title);
-    }
-    if (judged && status != Status::kDone && status != Status::kDoneWithRemarks) {
+    // Every plot is judged, each item's of a whole-number menu too: an
+    // image that could not be written is a warning, never left unsaid.
+    auto judge = [&](std::int16_t status) {
+      if (status == Status::kDone || status == Status::kDoneWithRemarks) return;
       warning = 1;
       Report(Severity::kError, "shapejobs.warning.failedtogeneratedocplot", QK_TAny(title));
       Report(Severity::kError, "shapejobs.warning.errormessage", QK_TAny(standards_->ErrorText()));
+    };
+    if (kind == MenuKind::kWholeNumber) {
+      for (std::int16_t j = 1; j <= items; ++j) judge(plot(menu, j, QK_TString::Format("%s_%d", title.c_str(), j)));
+    } else {
+      judge(plot(menu, items, title));
     }
   }
   return warning;

@@ -42,9 +42,12 @@ bool ReadOwnerMark(const std::string& description, OwnerMark& mark) {
   const std::string opening = std::string(kTemporaryDescription) + kOwnerOpening;
   if (!odbc_ini::StartsWith(description, opening) || description.back() != ')') return false;
   mark.run = description.substr(opening.size(), description.size() - opening.size() - 1);
-  const std::size_t task = std::min(mark.run.find(kTaskOpening), mark.run.size());
-  mark.task = mark.run.substr(std::min(task + std::strlen(kTaskOpening), mark.run.size()));
-  mark.run.erase(task);
+  mark.task.clear();
+  const std::size_t task = mark.run.find(kTaskOpening);
+  if (task != std::string::npos) {
+    mark.task = mark.run.substr(task + std::strlen(kTaskOpening));
+    mark.run.erase(task);
+  }
   return true;
 }
 
@@ -79,9 +82,10 @@ OdbcIniJournal OdbcIniJournal::Parse(const std::string& bytes) {
     if (word == "inode") journal.inode = value;
     if (word == "writer") journal.writer = value;
     if (word == "change") {
-      const std::string what = value.substr(0, value.find(' '));
+      const std::size_t space = value.find(' ');
+      const std::string what = value.substr(0, space);
       journal.change = what == "create" ? Change::kCreate : what == "remove" ? Change::kRemove : Change::kUnknown;
-      journal.section = value.substr(std::min(what.size() + 1, value.size()));
+      if (space != std::string::npos) journal.section = value.substr(space + 1);
     }
     char kind[16] = {};
     unsigned long long at = 0, size = 0;
@@ -107,6 +111,9 @@ OdbcIniRange AtItsOffset(const OdbcIniJournal& journal, const std::string& now) 
   const odbc_ini::Edit& edit = journal.edit;
   const std::string& bytes = edit.bytes;
   OdbcIniRange range{State::kOther, edit.at, 0};
+  // A cut-off is one call: a file that ends at its offset had it done. Its
+  // remains are not looked for elsewhere, where a site's empty section of
+  // the name would read as a blanking step of the range.
   if (now.size() == edit.at && edit.kind == Kind::kTruncate) return OdbcIniRange{State::kGone, edit.at, 0};
   if (now.size() < edit.at) return range;
   // Each byte as written, as it stood, or blanked; "\r\n" read as "\n". An

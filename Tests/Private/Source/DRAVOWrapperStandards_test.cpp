@@ -308,7 +308,7 @@ TEST_P(StandardsTest, FailedChecksAndPlotsAreWarningsAndTheWorkGoesOn) {
       {"condition check 2", text, 2, {0}, "0", {"TopView"}, {}},
       {"plot 4", text, 0, {4}, "1", {}, plotWarning},
       {"plot 1", text, 0, {1}, "0", {}, {}},
-      {"first plot 5, last 0", numbers, 0, {5, 0}, "0", {"TopView_2"}, {}},
+      {"first plot 5, last 0", numbers, 0, {5, 0}, "1", {"TopView_2"}, plotWarning},
       {"first plot 0, last 5", numbers, 0, {0, 5}, "1", {"TopView_1"}, plotWarning},
       {"no items", {3, L"Top View", {}}, 0, {}, "0", {}, {}},
   };

@@ -127,6 +127,9 @@ TEST(OdbcIniJournalTest, OnlyTheWritersBytesGoAndARangeLaidOutAnewStays) {
   const OdbcIniJournal fragment = Journal(odbc_ini::TakingOut(kSite + kOwn.substr(0, 26), "task1"));
   const std::string renamed = Replaced(kSite, "[Production]", "[Prod]");  // 6 bytes shorter
   const std::string shorter = Replaced(kSite, "prod-host", "prod");      // 5 bytes shorter
+  // A site's own empty section of the name, added above once the cut-off
+  // was done: the file still ends at the range's offset.
+  const std::string emptyAbove = ("[task1]\n" + Replaced(kSite, "prod-host", "h")).substr(0, truncate.edit.at);
   const struct {
     const char* what;
     const OdbcIniJournal& journal;
@@ -157,6 +160,7 @@ TEST(OdbcIniJournalTest, OnlyTheWritersBytesGoAndARangeLaidOutAnewStays) {
       {"a blanked section's line ends made \"\\r\\n\"", blank, kSite + Crlf(kOwn) + kAdded,
        kSite + std::string(Crlf(kOwn).size() - 1, ' ') + "\n" + kAdded},
       {"a cut-off section cut off", truncate, kSite, ""},
+      {"a cut-off section cut off, a site's empty section of its name above", truncate, emptyAbove, ""},
       {"a cut-off section not cut off", truncate, kSite + kOwn, kSite},
       {"a cut-off section, then somebody else's", truncate, kSite + kOwn + kAdded,
        kSite + std::string(kOwn.size() - 1, ' ') + "\n" + kAdded},
