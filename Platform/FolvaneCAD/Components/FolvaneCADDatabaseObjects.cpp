@@ -19,13 +19,16 @@ using R = Result;
 
 // The database objects exist in conventional installations only.
 const DispatchTable& ConnectionTable() {
+  // clang-format off
   static const DispatchTable table("Connection", {
     Row(ConnectionOperation::kLogin, "Login", kMethod, 1, kAbsent, "sss", "", R::kLongStatus),
   });
+  // clang-format on
   return table;
 }
 
 const DispatchTable& CompanyTable() {
+  // clang-format off
   static const DispatchTable table("Company", {
     Row(S::kConnection, "Connection", kPropertyPut, 24, kAbsent, "d", "", R::kNothing),
     Row(S::kNewSearch, "NewSearch", kMethod, 19, kAbsent, "", "", R::kStatus),
@@ -34,10 +37,12 @@ const DispatchTable& CompanyTable() {
     Row(S::kSearch, "Search", kMethod, 17, kAbsent, "i", "", R::kStatus),
     Row(S::kFoundId, "FoundId", kPropertyGet, 2, kAbsent, "", "", R::kCount),
   });
+  // clang-format on
   return table;
 }
 
 const DispatchTable& PersonTable() {
+  // clang-format off
   static const DispatchTable table("Person", {
     Row(S::kConnection, "Connection", kPropertyPut, 8, kAbsent, "d", "", R::kNothing),
     Row(S::kNewSearch, "NewSearch", kMethod, 3, kAbsent, "", "", R::kLongStatus),
@@ -46,6 +51,7 @@ const DispatchTable& PersonTable() {
     Row(S::kSearch, "Search", kMethod, 1, kAbsent, "l", "", R::kLongStatus),
     Row(S::kFoundId, "FoundId", kPropertyGet, 10, kAbsent, "", "", R::kCount),
   });
+  // clang-format on
   return table;
 }
 

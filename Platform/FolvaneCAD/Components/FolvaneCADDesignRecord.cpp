@@ -25,12 +25,14 @@ using R = Result;
 }  // namespace
 
 const DispatchTable& DesignRecordTable() {
+  // clang-format off
   static const DispatchTable table("DesignRecord", {
     Row(F::kCustomer, "SetCustomer", kMethod, 1, kAbsent, "ll", "", R::kStatus),
     Row(F::kOwner, "SetOwner", kMethod, 3, kAbsent, "ll", "", R::kStatus),
     Row(F::kDesigner, "SetDesigner", kMethod, 4, kAbsent, "ll", "", R::kStatus),
     Row(F::kSalesperson, "SetSalesperson", kMethod, 5, kAbsent, "ll", "", R::kStatus),
   });
+  // clang-format on
   return table;
 }
 

@@ -42,6 +42,7 @@ bool NeedsNoLayout(LayoutOperation operation) {
 
 // The ids are the same on both flavours.
 const DispatchTable& LayoutObjectTable() {
+  // clang-format off
   static const DispatchTable table("Layout", {
     Row(L::kSetSheetSize, "SetSheetSize", kMethod, 1, 1, "rrrrrr", "rrrrrr", R::kStatus),
     ValueCanBeForced(Row(L::kAddOneup, "AddOneup", kMethod, 2, 2, "s", "s", R::kCount)),
@@ -59,6 +60,7 @@ const DispatchTable& LayoutObjectTable() {
     Row(L::kPlaceGridAlternative, "PlaceOneupGridAlt", kMethod, 15, 15, "llll", "llll", R::kStatus),
     Row(L::kSetRotation, "SetRotation", kMethod, 16, 16, "r", "r", R::kStatus),
   });
+  // clang-format on
   return table;
 }
 

@@ -11,6 +11,7 @@ using R = Result;
 
 // Dispatch ids are wire values: fixed for each kind of control.
 const DispatchTable& MainControlTable() {
+  // clang-format off
   static const DispatchTable table("Control", {
     Row(O::kErrorText, "ErrorText", kMethod, 31, 25, "S", "S", R::kStatus),
     Row(O::kVersion, "Version", kMethod, 51, 45, "S", "S", R::kStatus),
@@ -70,6 +71,7 @@ const DispatchTable& MainControlTable() {
     Row(O::kLayoutObject, "LayoutObject", kMethod, 87, 76, "", "", R::kObject),
     Row(O::kDesignRecord, "DesignRecord", kMethod, 52, kAbsent, "", "", R::kObject),
   });
+  // clang-format on
   return table;
 }
 

@@ -54,6 +54,7 @@ Unit UnitOf(long code, Unit own) {
 // The enterprise component numbers its methods one higher, and only it has
 // a login.
 const DispatchTable& StandardComponentTable() {
+  // clang-format off
   static const DispatchTable table("Standard", {
     Row(S::kErrorText, "ErrorText", kMethodOrGet, 7, 8, "", "", R::kText),
     Row(S::kLogin, "Login", kMethod, kAbsent, 1, "", "sssii", R::kStatus),
@@ -68,6 +69,7 @@ const DispatchTable& StandardComponentTable() {
     WritesFile(Row(S::kSave, "SaveStandard", kMethod, 10, 11, "s", "s", R::kStatus)),
     WritesFile(Row(S::kMenuXml, kMenuXmlOperation, kMethod, 11, 12, "siiii", "siiii", R::kStatus)),
   });
+  // clang-format on
   return table;
 }
 

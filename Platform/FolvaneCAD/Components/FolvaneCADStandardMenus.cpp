@@ -83,6 +83,7 @@ class MenuObject : public StandInObject {
 }  // namespace
 
 const DispatchTable& MenuTable() {
+  // clang-format off
   static const DispatchTable table("Menu", {
     Row(M::kFirstFlag, "FirstFlag", kPropertyPut, 2, 2, "i", "i", R::kNothing),
     Row(M::kSecondFlag, "SecondFlag", kPropertyPut, 1, 1, "i", "i", R::kNothing),
@@ -91,16 +92,19 @@ const DispatchTable& MenuTable() {
     Row(M::kItemCount, "ItemCount", kMethod, 6, 6, "", "", R::kShort),
     Row(M::kItem, "Item", kMethod, 10, 10, "i", "i", R::kObject),
   });
+  // clang-format on
   return table;
 }
 
 const DispatchTable& MenuItemTable() {
+  // clang-format off
   static const DispatchTable table("MenuItem", {
     Row(I::kValue, "Value", kPropertyGet, 1, 1, "", "", R::kText),
     Row(I::kSetValue, "SetValue", kPropertyPut, 1, 1, "x", "x", R::kNothing),
     Row(I::kDefault, "Default", kPropertyGet, 2, 2, "", "", R::kText),
     Row(I::kName, "Name", kMethod, 4, 4, "", "", R::kText),
   });
+  // clang-format on
   return table;
 }
 

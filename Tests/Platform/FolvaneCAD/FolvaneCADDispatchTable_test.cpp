@@ -15,6 +15,7 @@ enum class Probe { kEcho, kValue, kSetValue, kLater, kBoom };
 // The same id reaches different operations on the two flavours, and one id
 // holds a property get and a property put.
 const DispatchTable& ProbeTable() {
+  // clang-format off
   static const DispatchTable table("Probe", {
     Row(Probe::kEcho, "Echo", kMethod, 5, 9, "si", "sil", Result::kStatus),
     Row(Probe::kValue, "Value", kPropertyGet, 6, kAbsent, "", "", Result::kCount),
@@ -22,6 +23,7 @@ const DispatchTable& ProbeTable() {
     Row(Probe::kLater, "Later", kMethod, kAbsent, 5, "", "", Result::kStatus),
     Row(Probe::kBoom, "Boom", kMethodOrGet, 7, 7, "", "", Result::kText),
   });
+  // clang-format on
   return table;
 }
 
