@@ -20,21 +20,20 @@
 namespace {
 
 [[noreturn]] void ThrowUnknownElement(const QK_TXmlElement& element, const QK_TXmlElement& parent) {
-  QK_THROW(QK_EException(QK_TString::Format("line %u: unknown element <%s> in <%s>", element.line,
-                                            element.name.c_str(), parent.name.c_str())));
+  QK_THROW(QK_EException(QK_TString::Format("line %u: unknown element <%s> in <%s>", element.line, element.name.c_str(),
+                                            parent.name.c_str())));
 }
 
 [[noreturn]] void ThrowWrongRoot(const QK_TXmlElement& root, const char* expected, const char* what) {
-  QK_THROW(QK_EException(QK_TString::Format("%s root element must be <%s>, found <%s>", what, expected,
-                                            root.name.c_str())));
+  QK_THROW(
+      QK_EException(QK_TString::Format("%s root element must be <%s>, found <%s>", what, expected, root.name.c_str())));
 }
 
 // The element's "key" attribute; an element without one cannot be stored.
 const QK_TString& RequiredKey(const QK_TXmlElement& element) {
   const QK_TString* key = element.Attribute("key");
   if (key == nullptr || key->Empty()) {
-    QK_THROW(QK_EException(QK_TString::Format("line %u: <%s> without a key", element.line,
-                                              element.name.c_str())));
+    QK_THROW(QK_EException(QK_TString::Format("line %u: <%s> without a key", element.line, element.name.c_str())));
   }
   return *key;
 }
@@ -71,9 +70,7 @@ void CheckOutputName(const QK_TString& name, unsigned int line) {
                                             TW_THost::JsonQuote(name).c_str(), problem)));
 }
 
-QK_TString NewTaskId() {
-  return QK_TString(boost::uuids::to_string(boost::uuids::random_generator()()));
-}
+QK_TString NewTaskId() { return QK_TString(boost::uuids::to_string(boost::uuids::random_generator()())); }
 
 // A task id names what the task makes outside its output, such as its
 // temporary ODBC data source: a UUID (the host's own ids), or 1 to 32
@@ -104,8 +101,8 @@ void CheckTaskId(const QK_TString& id, unsigned int line) {
     problem = "is a name that the ODBC configuration keeps for itself";
   }
   if (problem == nullptr) return;
-  QK_THROW(QK_EException(
-      QK_TString::Format("line %u: the task id %s %s", line, TW_THost::JsonQuote(id).c_str(), problem)));
+  QK_THROW(
+      QK_EException(QK_TString::Format("line %u: the task id %s %s", line, TW_THost::JsonQuote(id).c_str(), problem)));
 }
 
 // The typed value of a <Param>.
@@ -158,9 +155,10 @@ TW_TTicketFile TW_THost::ReadTicketFile(const QK_TURL& file) {
   // Paths in the ticket are taken from the ticket's own folder, made absolute
   // so that they stay right whatever the task's current folder is later.
   std::error_code ignored;
-  QK_TURL folder = QK_TURL::FromLocalPath(
-      QK_TString(std::filesystem::absolute(file.LocalName().str(), ignored).lexically_normal().string()))
-                       .Parent();
+  QK_TURL folder =
+      QK_TURL::FromLocalPath(
+          QK_TString(std::filesystem::absolute(file.LocalName().str(), ignored).lexically_normal().string()))
+          .Parent();
   TW_TTicketFile result;
   result.actionName = *action;
   TW_TTaskSetup& setup = result.setup;
@@ -274,9 +272,7 @@ void TW_TLinePrinter::Stage(const QK_TString& key) { out_ << "stage " << Field(k
 
 void TW_TLinePrinter::Progress(unsigned int percent) { out_ << "progress " << percent << std::endl; }
 
-void TW_TLinePrinter::Log(const QK_TString& text) {
-  out_ << "log " << EchoQuoted(text) << std::endl;
-}
+void TW_TLinePrinter::Log(const QK_TString& text) { out_ << "log " << EchoQuoted(text) << std::endl; }
 
 void TW_TLinePrinter::Output(const QK_TString& context, const QK_TURL& file) {
   out_ << "output " << Field(context) << ' ' << Field(file.LocalName()) << std::endl;

@@ -46,8 +46,8 @@ bool TempFolderOwner(const std::string& name, QK_TProcessId& owner) {
 std::string FileNamePart(const QK_TString& text) {
   std::string part = text.str();
   for (char& c : part) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '_' || c == '.';
+    bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
     if (!plain) c = '_';
   }
   return part;
@@ -58,8 +58,8 @@ std::string FileNamePart(const QK_TString& text) {
 // ---- object model ----
 
 const QK_TClass& TW_TTask::QK_ClassObject() {
-  static QK_TClass& object = QK_TClass::GetClassObject(false, "TW_TTask", sizeof(TW_TTask),
-                                                       QK_TObject::QK_ClassObject(), nullptr, nullptr);
+  static QK_TClass& object =
+      QK_TClass::GetClassObject(false, "TW_TTask", sizeof(TW_TTask), QK_TObject::QK_ClassObject(), nullptr, nullptr);
   return object;
 }
 
@@ -98,8 +98,7 @@ void TW_TTask::Prepare(const TW_TTaskSetup& setup, TW_IEventSink* sink) {
 void TW_TTask::RemoveDeadRunsTempFolders() {
   std::error_code error;
   const std::filesystem::path base(TempBase().LocalName().str());
-  for (std::filesystem::directory_iterator entry(base, error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (std::filesystem::directory_iterator entry(base, error), end; !error && entry != end; entry.increment(error)) {
     QK_TProcessId owner;
     // Only folders of runs known to have ended: any other run's counts as
     // running.
@@ -114,8 +113,7 @@ void TW_TTask::RemoveDeadRunsTempFolders() {
     std::filesystem::remove_all(entry->path(), removal);
     Log(removal ? QK_TString::Format("Could not remove the temporary folder %s of a run that ended: %s\n",
                                      entry->path().c_str(), removal.message().c_str())
-                : QK_TString::Format("Removed the temporary folder %s of a run that ended\n",
-                                     entry->path().c_str()));
+                : QK_TString::Format("Removed the temporary folder %s of a run that ended\n", entry->path().c_str()));
   }
 }
 
@@ -125,9 +123,7 @@ void TW_TTask::Finish() {
 
 // ---- reporting ----
 
-void TW_TTask::AddMessage(int severity, const QK_TString& key) {
-  AddMessage(severity, key, std::vector<QK_TAny>());
-}
+void TW_TTask::AddMessage(int severity, const QK_TString& key) { AddMessage(severity, key, std::vector<QK_TAny>()); }
 
 void TW_TTask::AddMessage(int severity, const QK_TString& key, const QK_TAny& argument) {
   AddMessage(severity, key, std::vector<QK_TAny>{argument});
@@ -143,8 +139,7 @@ void TW_TTask::AddMessage(int severity, const QK_TString& key, const std::vector
   if (arguments.size() <= kMaxMessageArguments) {
     sink_->Message(severity, key, arguments);
   } else {
-    sink_->Message(severity, key,
-                   std::vector<QK_TAny>(arguments.begin(), arguments.begin() + kMaxMessageArguments));
+    sink_->Message(severity, key, std::vector<QK_TAny>(arguments.begin(), arguments.begin() + kMaxMessageArguments));
   }
 }
 
@@ -174,8 +169,8 @@ unsigned int TW_TTask::NumberTaskInputs() const { return static_cast<unsigned in
 
 const TW_TTaskInput& TW_TTask::GetTaskInputContext(unsigned int index) const {
   if (index >= inputs_.size()) {
-    QK_THROW(QK_EException(QK_TString::Format("task input %u requested, but the task has %u input(s)",
-                                              index, NumberTaskInputs())));
+    QK_THROW(QK_EException(
+        QK_TString::Format("task input %u requested, but the task has %u input(s)", index, NumberTaskInputs())));
   }
   lastInput_ = static_cast<int>(index);
   return inputs_[index];

@@ -106,8 +106,8 @@ class TW_TTask : public QK_TObject {
   // request file as the command line says, creating the task through `taskClass`. Returns when
   // the process is to end with status 0; any other status ends the process
   // with that status.
-  static int Init(int argc, char** argv, const QK_TClass& taskClass, const QK_TString& taskName,
-                  bool, int, RequestHandler handler);
+  static int Init(int argc, char** argv, const QK_TClass& taskClass, const QK_TString& taskName, bool, int,
+                  RequestHandler handler);
 
  private:
   // Throws TW_ETaskCanceled once after the process was asked to stop
@@ -126,8 +126,7 @@ class TW_TTask : public QK_TObject {
   class FrameworkNames : public TNameLookupHandler {
    public:
     explicit FrameworkNames(const TW_TTask& task) : task_(task) {}
-    bool Lookup(const QK_TString& name, const QK_TString& parameters, TName& resolver,
-                QK_TString& value) override;
+    bool Lookup(const QK_TString& name, const QK_TString& parameters, TName& resolver, QK_TString& value) override;
 
    private:
     const TW_TTask& task_;

@@ -17,8 +17,8 @@
 //   [SQL Server]
 //   Driver = /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so
 //   Setup  = /path/to/libshapejob-odbc-setup.so
-#include <sql.h>
 #include <odbcinst.h>
+#include <sql.h>
 
 #include <climits>
 #include <cstdlib>
@@ -89,9 +89,8 @@ extern "C" int _odbcinst_UserINI(char* path, int verify);
 std::string OdbcIniPath(WORD request) {
   UWORD mode = ODBC_BOTH_DSN;
   SQLGetConfigMode(&mode);
-  const bool system =
-      request == ODBC_ADD_SYS_DSN || request == ODBC_CONFIG_SYS_DSN || request == ODBC_REMOVE_SYS_DSN ||
-      mode == ODBC_SYSTEM_DSN;
+  const bool system = request == ODBC_ADD_SYS_DSN || request == ODBC_CONFIG_SYS_DSN || request == ODBC_REMOVE_SYS_DSN ||
+                      mode == ODBC_SYSTEM_DSN;
   std::string path(PATH_MAX + 1, '\0');
   if (!(system ? _odbcinst_SystemINI : _odbcinst_UserINI)(path.data(), 0)) return std::string();
   path.resize(std::strlen(path.c_str()));
@@ -153,13 +152,10 @@ static BOOL Configure(WORD request, LPCSTR driver, LPCSTR attributeList) {
     case ODBC_ADD_DSN:
     case ODBC_ADD_SYS_DSN:
     case ODBC_CONFIG_DSN:
-    case ODBC_CONFIG_SYS_DSN:
-      return AddDataSource(request, driver, attributes);
+    case ODBC_CONFIG_SYS_DSN: return AddDataSource(request, driver, attributes);
     case ODBC_REMOVE_DSN:
-    case ODBC_REMOVE_SYS_DSN:
-      return RemoveDataSource(request, attributes);
-    default:
-      return Fail(ODBC_ERROR_INVALID_REQUEST_TYPE, "unsupported request " + std::to_string(request));
+    case ODBC_REMOVE_SYS_DSN: return RemoveDataSource(request, attributes);
+    default: return Fail(ODBC_ERROR_INVALID_REQUEST_TYPE, "unsupported request " + std::to_string(request));
   }
 }
 

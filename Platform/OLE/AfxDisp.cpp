@@ -76,10 +76,8 @@ bool IsResultType(VARTYPE type) {
     case VT_R8:
     case VT_BOOL:
     case VT_BSTR:
-    case VT_DISPATCH:
-      return true;
-    default:
-      return false;
+    case VT_DISPATCH: return true;
+    default: return false;
   }
 }
 
@@ -100,33 +98,21 @@ void StoreResult(VARIANT& answer, VARTYPE resultType, void* result) {
   if (resultType == VT_EMPTY) return;
   if (answer.vt != resultType) AfxThrowOleException(DISP_E_TYPEMISMATCH);
   switch (resultType) {
-    case VT_I2:
-      *static_cast<short*>(result) = answer.iVal;
-      break;
-    case VT_I4:
-      *static_cast<std::int32_t*>(result) = answer.lVal;
-      break;
-    case VT_R8:
-      *static_cast<double*>(result) = answer.dblVal;
-      break;
-    case VT_BOOL:
-      *static_cast<BOOL*>(result) = answer.boolVal != 0 ? TRUE : FALSE;
-      break;
-    case VT_BSTR:
-      *static_cast<CString*>(result) = CString(answer.bstrVal);
-      break;
+    case VT_I2: *static_cast<short*>(result) = answer.iVal; break;
+    case VT_I4: *static_cast<std::int32_t*>(result) = answer.lVal; break;
+    case VT_R8: *static_cast<double*>(result) = answer.dblVal; break;
+    case VT_BOOL: *static_cast<BOOL*>(result) = answer.boolVal != 0 ? TRUE : FALSE; break;
+    case VT_BSTR: *static_cast<CString*>(result) = CString(answer.bstrVal); break;
     case VT_DISPATCH:
       *static_cast<IDispatch**>(result) = answer.pdispVal;
       answer.vt = VT_EMPTY;  // the reference now belongs to the caller
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 [[noreturn]] void ThrowDispatchException(const EXCEPINFO& info) {
-  throw new COleDispatchException(info.wCode, CString(info.bstrSource), CString(info.bstrDescription),
-                                  info.scode);
+  throw new COleDispatchException(info.wCode, CString(info.bstrSource), CString(info.bstrDescription), info.scode);
 }
 
 std::string HexByte(unsigned char byte) {
@@ -158,8 +144,7 @@ SCODE COleException::Process(const CException* exception) {
   return ole != nullptr ? ole->m_sc : E_FAIL;
 }
 
-COleDispatchException::COleDispatchException(WORD code, const CString& source, const CString& description,
-                                             SCODE error)
+COleDispatchException::COleDispatchException(WORD code, const CString& source, const CString& description, SCODE error)
     : m_wCode(code), m_strSource(source), m_strDescription(description), m_scError(error) {}
 
 void AfxThrowOleException(SCODE code) { throw new COleException(code); }
@@ -308,8 +293,8 @@ void COleDispatchDriver::CheckArguments(DISPID id, const char* paramInfo, const 
                              HexByte(static_cast<unsigned char>(info[i])) + " for " + position);
     }
     if (expected != given) {
-      throw std::logic_error(call + position + " is given as " + given->name +
-                             ", but the parameter list expects " + expected->name);
+      throw std::logic_error(call + position + " is given as " + given->name + ", but the parameter list expects " +
+                             expected->name);
     }
   }
 }

@@ -110,8 +110,7 @@ class COleDispatchDriver {
   // argument list that does not match `paramInfo` is a programming error and
   // throws std::logic_error.
   template <class... Args>
-  void InvokeHelper(DISPID id, WORD kind, VARTYPE resultType, void* result, const char* paramInfo,
-                    Args... args);
+  void InvokeHelper(DISPID id, WORD kind, VARTYPE resultType, void* result, const char* paramInfo, Args... args);
 
   void GetProperty(DISPID id, VARTYPE type, void* value) const;
   template <class T>
@@ -139,27 +138,24 @@ class COleDispatchDriver {
   static Argument Tag(double* value);
   static Argument Tag(BSTR* value);
 
-  void Invoke(DISPID id, WORD kind, VARTYPE resultType, void* result, const char* paramInfo,
-              Argument* arguments, unsigned int count) const;
+  void Invoke(DISPID id, WORD kind, VARTYPE resultType, void* result, const char* paramInfo, Argument* arguments,
+              unsigned int count) const;
   // Throws std::logic_error when the arguments do not match `paramInfo`.
-  static void CheckArguments(DISPID id, const char* paramInfo, const Argument* arguments,
-                             unsigned int count);
+  static void CheckArguments(DISPID id, const char* paramInfo, const Argument* arguments, unsigned int count);
   // The argument as passed to the object; `owned` tells whether it is a
   // string or copy made for the call, which the caller must clear.
   static VARIANT CallValue(const Argument& argument, bool* owned);
 };
 
 template <class... Args>
-void COleDispatchDriver::InvokeHelper(DISPID id, WORD kind, VARTYPE resultType, void* result,
-                                      const char* paramInfo, Args... args) {
-  static_assert(((std::is_same_v<Args, short> || std::is_same_v<Args, std::int32_t> ||
-                  std::is_same_v<Args, double> || std::is_same_v<Args, bool> ||
-                  std::is_same_v<Args, LPCOLESTR> ||
-                  std::is_same_v<Args, BSTR> || std::is_same_v<Args, IDispatch*> ||
-                  std::is_same_v<Args, const VARIANT*> || std::is_same_v<Args, VARIANT*> ||
-                  std::is_same_v<Args, std::int32_t*> || std::is_same_v<Args, double*> ||
-                  std::is_same_v<Args, BSTR*>) && ...),
-                "InvokeHelper argument of a type that automation does not pass");
+void COleDispatchDriver::InvokeHelper(DISPID id, WORD kind, VARTYPE resultType, void* result, const char* paramInfo,
+                                      Args... args) {
+  static_assert(
+      ((std::is_same_v<Args, short> || std::is_same_v<Args, std::int32_t> || std::is_same_v<Args, double> ||
+        std::is_same_v<Args, bool> || std::is_same_v<Args, LPCOLESTR> || std::is_same_v<Args, BSTR> ||
+        std::is_same_v<Args, IDispatch*> || std::is_same_v<Args, const VARIANT*> || std::is_same_v<Args, VARIANT*> ||
+        std::is_same_v<Args, std::int32_t*> || std::is_same_v<Args, double*> || std::is_same_v<Args, BSTR*>)&&...),
+      "InvokeHelper argument of a type that automation does not pass");
   Argument arguments[sizeof...(Args) + 1] = {Tag(args)...};
   Invoke(id, kind, resultType, result, paramInfo, arguments, sizeof...(Args));
 }

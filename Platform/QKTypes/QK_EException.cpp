@@ -22,8 +22,7 @@ const bool kLibraryClassesRegistered = [] {
 
 QK_EException::QK_EException() = default;
 QK_EException::QK_EException(const QK_TString& message) : message_(message) {}
-QK_EException::QK_EException(const QK_TString& message, const QK_TAny& data)
-    : message_(message), data_(data) {}
+QK_EException::QK_EException(const QK_TString& message, const QK_TAny& data) : message_(message), data_(data) {}
 QK_EException::QK_EException(const QK_EException& other)
     : QK_IInterface(other),
       QK_TObject(other),
@@ -49,8 +48,8 @@ QK_EException::~QK_EException() = default;
 
 const QK_TClass& QK_EException::QK_ClassObject() {
   static QK_TClass& object =
-      QK_TClass::GetClassObject(false, "QK_EException", sizeof(QK_EException),
-                                QK_TObject::QK_ClassObject(), &QK_EException::CreateInstance, nullptr);
+      QK_TClass::GetClassObject(false, "QK_EException", sizeof(QK_EException), QK_TObject::QK_ClassObject(),
+                                &QK_EException::CreateInstance, nullptr);
   return object;
 }
 
@@ -105,9 +104,8 @@ QK_IPackable* QK_EException::Clone() const { return new (std::nothrow) QK_EExcep
 
 bool QK_EException::QK_IsIdent(const QK_IPackable& other) const {
   const auto* that = QK_DynamicCast<const QK_EException>(&other);
-  return that != nullptr && std::strcmp(ClassName(), that->ClassName()) == 0 &&
-         message_ == that->message_ && data_ == that->data_ && file_ == that->file_ &&
-         line_ == that->line_;
+  return that != nullptr && std::strcmp(ClassName(), that->ClassName()) == 0 && message_ == that->message_ &&
+         data_ == that->data_ && file_ == that->file_ && line_ == that->line_;
 }
 
 void QK_EException::PrintOn(std::ostream& out) const {

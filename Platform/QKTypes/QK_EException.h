@@ -60,10 +60,7 @@ class QK_IPrintable : public virtual QK_IInterface {
   virtual void PrintOn(std::ostream& out) const = 0;
 };
 
-class QK_EException : public QK_TObject,
-                      public QK_IThrowable,
-                      public QK_IPackable,
-                      public QK_IPrintable {
+class QK_EException : public QK_TObject, public QK_IThrowable, public QK_IPackable, public QK_IPrintable {
  public:
   QK_EException();
   explicit QK_EException(const QK_TString& message);
@@ -114,47 +111,45 @@ class QK_EException : public QK_TObject,
 [[noreturn]] inline void QK_NotReached() { std::abort(); }
 
 // Records the throw site and throws the object as its dynamic class.
-#define QK_THROW(exceptionObject) \
-  ((exceptionObject).__PREPARE_FOR_THROW__(__LINE__, __FILE__).Throw(), QK_NotReached())
+#define QK_THROW(exceptionObject) ((exceptionObject).__PREPARE_FOR_THROW__(__LINE__, __FILE__).Throw(), QK_NotReached())
 
 // The class body of the platform libraries' own exception classes.
-#define QK_PLATFORM_EXCEPTION_BODY(Class, Base, RegisteredName)                         \
- public:                                                                               \
-  Class() = default;                                                                   \
-  explicit Class(const QK_TString& message) : Base(message) {}                         \
-  Class(const QK_TString& message, const QK_TAny& data) : Base(message, data) {}      \
-  Class(const Class&) = default;                                                       \
-  static const QK_TClass& QK_ClassObject() {                                           \
-    static QK_TClass& object = QK_TClass::GetClassObject(                              \
-        false, RegisteredName, sizeof(Class), Base::QK_ClassObject(),                  \
-        &Class::CreateInstance, nullptr);                                              \
-    return object;                                                                     \
-  }                                                                                    \
-  static const char* QK_ClassName() { return RegisteredName; }                         \
-  static QK_TObject* CreateInstance() { return new (std::nothrow) Class(); }           \
-  void* QK_MostDerivedObject() const override { return const_cast<Class*>(this); }     \
-  void* QK_DynamicInfo(const char* name) const override {                              \
-    if (name == nullptr) {                                                             \
-      QK_TClass& object = const_cast<QK_TClass&>(QK_ClassObject());                    \
-      object.Announce();                                                               \
-      return &object;                                                                  \
-    }                                                                                  \
-    if (std::strcmp(name, RegisteredName) == 0) return const_cast<Class*>(this);       \
-    return Base::QK_DynamicInfo(name);                                                 \
-  }                                                                                    \
-  [[noreturn]] void Throw() const override { throw Class(*this); }                     \
-  QK_IPackable* Clone() const override { return new (std::nothrow) Class(*this); }     \
-  void QK_Pack(QK_IPacking& packer) const override {                                   \
-    packer.BeginClass(Base::QK_ClassName());                                           \
-    Base::QK_Pack(packer);                                                             \
-    packer.EndClass(Base::QK_ClassName());                                             \
-  }                                                                                    \
-  void QK_Unpack(QK_IUnpacking& unpacker) override {                                   \
-    unpacker.BeginClass(Base::QK_ClassName());                                         \
-    Base::QK_Unpack(unpacker);                                                         \
-    unpacker.EndClass(Base::QK_ClassName());                                           \
-  }                                                                                    \
-                                                                                       \
+#define QK_PLATFORM_EXCEPTION_BODY(Class, Base, RegisteredName)                                                        \
+ public:                                                                                                               \
+  Class() = default;                                                                                                   \
+  explicit Class(const QK_TString& message) : Base(message) {}                                                         \
+  Class(const QK_TString& message, const QK_TAny& data) : Base(message, data) {}                                       \
+  Class(const Class&) = default;                                                                                       \
+  static const QK_TClass& QK_ClassObject() {                                                                           \
+    static QK_TClass& object = QK_TClass::GetClassObject(false, RegisteredName, sizeof(Class), Base::QK_ClassObject(), \
+                                                         &Class::CreateInstance, nullptr);                             \
+    return object;                                                                                                     \
+  }                                                                                                                    \
+  static const char* QK_ClassName() { return RegisteredName; }                                                         \
+  static QK_TObject* CreateInstance() { return new (std::nothrow) Class(); }                                           \
+  void* QK_MostDerivedObject() const override { return const_cast<Class*>(this); }                                     \
+  void* QK_DynamicInfo(const char* name) const override {                                                              \
+    if (name == nullptr) {                                                                                             \
+      QK_TClass& object = const_cast<QK_TClass&>(QK_ClassObject());                                                    \
+      object.Announce();                                                                                               \
+      return &object;                                                                                                  \
+    }                                                                                                                  \
+    if (std::strcmp(name, RegisteredName) == 0) return const_cast<Class*>(this);                                       \
+    return Base::QK_DynamicInfo(name);                                                                                 \
+  }                                                                                                                    \
+  [[noreturn]] void Throw() const override { throw Class(*this); }                                                     \
+  QK_IPackable* Clone() const override { return new (std::nothrow) Class(*this); }                                     \
+  void QK_Pack(QK_IPacking& packer) const override {                                                                   \
+    packer.BeginClass(Base::QK_ClassName());                                                                           \
+    Base::QK_Pack(packer);                                                                                             \
+    packer.EndClass(Base::QK_ClassName());                                                                             \
+  }                                                                                                                    \
+  void QK_Unpack(QK_IUnpacking& unpacker) override {                                                                   \
+    unpacker.BeginClass(Base::QK_ClassName());                                                                         \
+    Base::QK_Unpack(unpacker);                                                                                         \
+    unpacker.EndClass(Base::QK_ClassName());                                                                           \
+  }                                                                                                                    \
+                                                                                                                       \
  private:
 
 // The library or a library it drives ran out of memory; the message is the

@@ -59,9 +59,7 @@ QK_TAny::QK_TAny(const QK_TList& value) : value_(qk_detail::Box<QK_TList>(value)
 QK_TAny::QK_TAny(const QK_TAny& other) = default;
 // A moved-from value is left as the no-value marker: its boxed container is
 // gone, so it must not keep claiming that kind.
-QK_TAny::QK_TAny(QK_TAny&& other) noexcept : value_(std::move(other.value_)) {
-  other.value_ = std::monostate();
-}
+QK_TAny::QK_TAny(QK_TAny&& other) noexcept : value_(std::move(other.value_)) { other.value_ = std::monostate(); }
 QK_TAny& QK_TAny::operator=(const QK_TAny& other) = default;
 QK_TAny& QK_TAny::operator=(QK_TAny&& other) noexcept {
   if (this != &other) {
@@ -91,8 +89,8 @@ const char* QK_TAny::KindName(Kind kind) {
 }
 
 void QK_TAny::WrongKind(Kind wanted) const {
-  QK_THROW(QK_EException(QK_TString::Format("QK_TAny: the value is a %s, not a %s",
-                                            KindName(GetKind()), KindName(wanted))));
+  QK_THROW(
+      QK_EException(QK_TString::Format("QK_TAny: the value is a %s, not a %s", KindName(GetKind()), KindName(wanted))));
 }
 
 bool QK_TAny::AsBool() const {
@@ -116,10 +114,10 @@ const QK_TString& QK_TAny::AsString() const {
   return std::get<QK_TString>(value_);
 }
 
-#define QK_ANY_BOXED_ACCESS(Type, KindValue, Method)                                 \
-  const Type& QK_TAny::Method() const {                                              \
-    if (!Is(KindValue)) WrongKind(KindValue);                                        \
-    return std::get<qk_detail::Box<Type>>(value_).get();                             \
+#define QK_ANY_BOXED_ACCESS(Type, KindValue, Method)     \
+  const Type& QK_TAny::Method() const {                  \
+    if (!Is(KindValue)) WrongKind(KindValue);            \
+    return std::get<qk_detail::Box<Type>>(value_).get(); \
   }
 
 QK_ANY_BOXED_ACCESS(QK_TURL, Kind::URL, AsURL)

@@ -89,9 +89,8 @@ class QK_TAny {
   friend bool operator!=(const QK_TAny& a, const QK_TAny& b) { return !(a == b); }
 
  private:
-  using Storage = std::variant<std::monostate, bool, long long, double, QK_TString,
-                               qk_detail::Box<QK_TURL>, qk_detail::Box<QK_TDict>,
-                               qk_detail::Box<QK_TArray>, qk_detail::Box<QK_TTree>,
+  using Storage = std::variant<std::monostate, bool, long long, double, QK_TString, qk_detail::Box<QK_TURL>,
+                               qk_detail::Box<QK_TDict>, qk_detail::Box<QK_TArray>, qk_detail::Box<QK_TTree>,
                                qk_detail::Box<QK_TList>>;
   [[noreturn]] void WrongKind(Kind wanted) const;
   Storage value_;

@@ -52,8 +52,7 @@ QK_TAny& QK_TDict::operator[](const QK_TString& key) {
 
 const QK_TAny& QK_TArray::At(std::size_t index) const {
   if (index >= items_.size()) {
-    QK_THROW(QK_EException(QK_TString::Format("QK_TArray: index %zu past the end (%zu items)",
-                                              index, items_.size())));
+    QK_THROW(QK_EException(QK_TString::Format("QK_TArray: index %zu past the end (%zu items)", index, items_.size())));
   }
   return items_[index];
 }
@@ -84,13 +83,12 @@ QK_TAny& QK_TTree::Get(const QK_TString& path, char separator) {
   for (std::size_t i = 0;; ++i) {
     QK_TAny* value = tree->Find(steps[i]);
     if (value == nullptr) {
-      QK_THROW(QK_ENoMatchingTreeKey(QK_TString::Format("no tree entry \"%s\"", steps[i].c_str()),
-                                     QK_TAny(path)));
+      QK_THROW(QK_ENoMatchingTreeKey(QK_TString::Format("no tree entry \"%s\"", steps[i].c_str()), QK_TAny(path)));
     }
     if (i + 1 == steps.size()) return *value;
     if (!value->Is(QK_TAny::Kind::Tree)) {
-      QK_THROW(QK_EEntryIsNotASubtree(
-          QK_TString::Format("tree entry \"%s\" is not a subtree", steps[i].c_str()), QK_TAny(path)));
+      QK_THROW(QK_EEntryIsNotASubtree(QK_TString::Format("tree entry \"%s\" is not a subtree", steps[i].c_str()),
+                                      QK_TAny(path)));
     }
     tree = &value->AsTree();
   }
@@ -125,8 +123,8 @@ void QK_TTree::SetPath(const QK_TString& path, QK_TAny value, char separator) {
       next = tree->Find(steps[i]);
     }
     if (!next->Is(QK_TAny::Kind::Tree)) {
-      QK_THROW(QK_EEntryIsNotASubtree(
-          QK_TString::Format("tree entry \"%s\" is not a subtree", steps[i].c_str()), QK_TAny(path)));
+      QK_THROW(QK_EEntryIsNotASubtree(QK_TString::Format("tree entry \"%s\" is not a subtree", steps[i].c_str()),
+                                      QK_TAny(path)));
     }
     tree = &next->AsTree();
   }

@@ -19,9 +19,7 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-const QK_TClass& QK_IInterface::ClassObject() const {
-  return *static_cast<const QK_TClass*>(QK_DynamicInfo(nullptr));
-}
+const QK_TClass& QK_IInterface::ClassObject() const { return *static_cast<const QK_TClass*>(QK_DynamicInfo(nullptr)); }
 
 const char* QK_IInterface::ClassName() const { return ClassObject().Name(); }
 
@@ -40,8 +38,8 @@ void* QK_IInterface::QK_Cast(const char* name) const {
 QK_TClass::QK_TClass(const char* name, unsigned int size, const QK_TClass* superclass, Factory factory)
     : name_(name), size_(size), superclass_(superclass), factory_(factory) {}
 
-QK_TClass& QK_TClass::GetClassObject(bool, const char* name, unsigned int size,
-                                     const QK_TClass* superclass, Factory factory, Callback) {
+QK_TClass& QK_TClass::GetClassObject(bool, const char* name, unsigned int size, const QK_TClass* superclass,
+                                     Factory factory, Callback) {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   auto found = registry.classes.find(name);

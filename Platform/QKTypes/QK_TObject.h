@@ -35,12 +35,10 @@ class QK_TClass {
   // Registers a class (or returns the one already registered under `name`).
   // The first argument and the callback are accepted for the interface's
   // sake; this implementation gives them no meaning.
-  static QK_TClass& GetClassObject(bool, const char* name, unsigned int size,
-                                   const QK_TClass* superclass, Factory factory,
-                                   Callback callback);
-  static QK_TClass& GetClassObject(bool flag, const char* name, unsigned int size,
-                                   const QK_TClass& superclass, Factory factory,
-                                   Callback callback) {
+  static QK_TClass& GetClassObject(bool, const char* name, unsigned int size, const QK_TClass* superclass,
+                                   Factory factory, Callback callback);
+  static QK_TClass& GetClassObject(bool flag, const char* name, unsigned int size, const QK_TClass& superclass,
+                                   Factory factory, Callback callback) {
     return GetClassObject(flag, name, size, &superclass, factory, callback);
   }
   // The class registered under `name`, or null.

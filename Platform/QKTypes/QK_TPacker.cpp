@@ -14,9 +14,7 @@
 
 namespace {
 
-[[noreturn]] void Malformed(const std::string& what) {
-  QK_THROW(QK_EException(QK_TString("unpack: " + what)));
-}
+[[noreturn]] void Malformed(const std::string& what) { QK_THROW(QK_EException(QK_TString("unpack: " + what))); }
 
 bool AllDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -156,7 +154,8 @@ QK_TAny ReadValue(const TokenReader& token, int depth) {
     for (unsigned long long i = 0, n = count(); i < n; ++i) {
       QK_TString key(token('V'));
       QK_TAny item = ReadValue(token, depth + 1);
-      if (isDict) dict.Set(key, std::move(item)); else tree.Set(key, std::move(item));
+      if (isDict) dict.Set(key, std::move(item));
+      else tree.Set(key, std::move(item));
     }
     return isDict ? QK_TAny(dict) : QK_TAny(std::move(tree));
   }
@@ -165,7 +164,8 @@ QK_TAny ReadValue(const TokenReader& token, int depth) {
     QK_TArray array;
     QK_TList list;
     for (unsigned long long i = 0, n = count(); i < n; ++i) {
-      if (isArray) array.Append(ReadValue(token, depth + 1)); else list.Append(ReadValue(token, depth + 1));
+      if (isArray) array.Append(ReadValue(token, depth + 1));
+      else list.Append(ReadValue(token, depth + 1));
     }
     return isArray ? QK_TAny(array) : QK_TAny(list);
   }

@@ -85,7 +85,9 @@ unsigned long long ReadPidNamespace() {
 }
 
 // The one byte a life mark locks: type, whence, start, length, pid.
-struct flock LifeByte(short type, unsigned long long life) { return {type, SEEK_SET, static_cast<off_t>(life), 1, 0}; }
+struct flock LifeByte(short type, unsigned long long life) {
+  return {type, SEEK_SET, static_cast<off_t>(life), 1, 0};
+}
 
 int OpenFolder(const std::string& folder) { return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
@@ -153,8 +155,8 @@ QK_TRunState PidState(pid_t pid, unsigned long long startTime) {
 
 unsigned long long QK_TProcessId::LifeKey() const {
   // Cut to a byte offset a lock can take.
-  const QK_TString where = std::to_string(pid) + "." + std::to_string(startTime) + "." + boot + "." +
-                           std::to_string(pidNamespace);
+  const QK_TString where =
+      std::to_string(pid) + "." + std::to_string(startTime) + "." + boot + "." + std::to_string(pidNamespace);
   return (where.StableKey() & ((1ULL << 62) - 1)) | 1;
 }
 

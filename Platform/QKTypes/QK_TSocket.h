@@ -25,8 +25,7 @@ class QK_TSocket {
     hints.ai_flags = AI_CANONNAME;
     addrinfo* found = nullptr;
     if (getaddrinfo(name, nullptr, &hints, &found) != 0 || found == nullptr) return QK_TString(name);
-    QK_TString canonical =
-        found->ai_canonname != nullptr ? QK_TString(found->ai_canonname) : QK_TString(name);
+    QK_TString canonical = found->ai_canonname != nullptr ? QK_TString(found->ai_canonname) : QK_TString(name);
     freeaddrinfo(found);
     return canonical;
   }

@@ -64,7 +64,10 @@ std::wstring Utf8ToWide(const std::string& text) {
     bool ok = true;
     for (int k = 1; k <= extra; ++k) {
       unsigned char n = static_cast<unsigned char>(text[i + k]);
-      if ((n & 0xC0) != 0x80) { ok = false; break; }
+      if ((n & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       c = (c << 6) | (n & 0x3F);
     }
     if (!ok || !ValidCodePoint(c, extra)) {
@@ -139,9 +142,7 @@ QK_TString QK_TString::Format(const char* format, ...) {
 
 std::wstring QK_TString::wc_str() const { return Utf8ToWide(text_); }
 
-std::size_t QK_TString::Find(const QK_TString& what, std::size_t from) const {
-  return text_.find(what.text_, from);
-}
+std::size_t QK_TString::Find(const QK_TString& what, std::size_t from) const { return text_.find(what.text_, from); }
 
 std::size_t QK_TString::FindLast(const QK_TString& what) const { return text_.rfind(what.text_); }
 

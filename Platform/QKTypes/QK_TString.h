@@ -19,8 +19,7 @@ class QK_TString {
   QK_TString(const std::wstring& text);
 
   // printf-style formatting; "%s" takes narrow C strings.
-  static QK_TString Format(const char* format, ...)
-      __attribute__((format(printf, 1, 2)));
+  static QK_TString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
   const char* c_str() const { return text_.c_str(); }
   std::wstring wc_str() const;

@@ -67,8 +67,7 @@ class TreeBuilder : public xc::DefaultHandler {
 
   void setDocumentLocator(const xc::Locator* locator) override { locator_ = locator; }
 
-  void startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,
-                    const xc::Attributes& attributes) override {
+  void startElement(const XMLCh*, const XMLCh*, const XMLCh* qname, const xc::Attributes& attributes) override {
     QK_TXmlElement element;
     element.name = FromXml(qname);
     element.line = locator_ ? static_cast<unsigned int>(locator_->getLineNumber()) : 0;
@@ -84,8 +83,8 @@ class TreeBuilder : public xc::DefaultHandler {
     // Tickets, requests and configuration files nest a few levels; a deeper
     // document is refused before its element tree exhausts the stack.
     if (open_.size() >= kMaximumDepth) {
-      QK_THROW(QK_EException(QK_TString::Format("%s: line %u: elements nested deeper than %zu levels",
-                                                source_.c_str(), element.line, kMaximumDepth)));
+      QK_THROW(QK_EException(QK_TString::Format("%s: line %u: elements nested deeper than %zu levels", source_.c_str(),
+                                                element.line, kMaximumDepth)));
     }
     open_.push_back(std::move(element));
   }
@@ -115,10 +114,9 @@ class TreeBuilder : public xc::DefaultHandler {
 
  private:
   [[noreturn]] void Fail(const xc::SAXParseException& e) {
-    QK_THROW(QK_EException(QK_TString::Format("%s: line %llu column %llu: %s", source_.c_str(),
-                                              static_cast<unsigned long long>(e.getLineNumber()),
-                                              static_cast<unsigned long long>(e.getColumnNumber()),
-                                              FromXml(e.getMessage()).c_str())));
+    QK_THROW(QK_EException(QK_TString::Format(
+        "%s: line %llu column %llu: %s", source_.c_str(), static_cast<unsigned long long>(e.getLineNumber()),
+        static_cast<unsigned long long>(e.getColumnNumber()), FromXml(e.getMessage()).c_str())));
   }
 
   // Counts `amount` characters of the tree against the document's size: a
@@ -129,10 +127,10 @@ class TreeBuilder : public xc::DefaultHandler {
       textBudget_ -= amount;
       return;
     }
-    QK_THROW(QK_EException(QK_TString::Format("%s: line %u: entity references expand the document by more than %llu "
-                                              "characters",
-                                              source_.c_str(), line,
-                                              static_cast<unsigned long long>(kMaximumExpansion))));
+    QK_THROW(
+        QK_EException(QK_TString::Format("%s: line %u: entity references expand the document by more than %llu "
+                                         "characters",
+                                         source_.c_str(), line, static_cast<unsigned long long>(kMaximumExpansion))));
   }
 
   QK_TString source_;
@@ -187,10 +185,10 @@ QK_TString ReadBoundedFile(const QK_TURL& location) {
   std::uint64_t size = 0;
   Descriptor file(QK_TXml::OpenDocument(location, size));
   const auto tooLarge = [&path](std::uint64_t size) {
-    ThrowUnreadable(QK_TString::Format("The file holds %llu bytes, more than the %llu allowed",
-                                       static_cast<unsigned long long>(size),
-                                       static_cast<unsigned long long>(kMaximumFileBytes)),
-                    path);
+    ThrowUnreadable(
+        QK_TString::Format("The file holds %llu bytes, more than the %llu allowed",
+                           static_cast<unsigned long long>(size), static_cast<unsigned long long>(kMaximumFileBytes)),
+        path);
   };
   if (size > kMaximumFileBytes) tooLarge(size);
   std::string content;
@@ -236,13 +234,11 @@ QK_TXmlElement QK_TXml::ParseText(const QK_TString& text, const QK_TString& sour
     reader->setProperty(xc::XMLUni::fgXercesSecurityManager, &securityManager);
     reader->setContentHandler(&builder);
     reader->setErrorHandler(&builder);
-    xc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(text.c_str()), text.Length(),
-                                sourceName.c_str());
+    xc::MemBufInputSource input(reinterpret_cast<const XMLByte*>(text.c_str()), text.Length(), sourceName.c_str());
     try {
       reader->parse(input);
     } catch (const xc::XMLException& e) {
-      QK_THROW(QK_EException(QK_TString::Format("%s: %s", sourceName.c_str(),
-                                                FromXml(e.getMessage()).c_str())));
+      QK_THROW(QK_EException(QK_TString::Format("%s: %s", sourceName.c_str(), FromXml(e.getMessage()).c_str())));
     }
   }
   if (!builder.HaveRoot()) {
@@ -286,8 +282,7 @@ QK_TAny QK_TXml::TypedValue(const QK_TString& text, const QK_TString& type, unsi
   } else {
     QK_THROW(QK_EException(QK_TString::Format("line %u: unknown value type \"%s\"", line, type.c_str())));
   }
-  QK_THROW(QK_EException(QK_TString::Format("line %u: \"%s\" is not a valid %s", line, text.c_str(),
-                                            type.c_str())));
+  QK_THROW(QK_EException(QK_TString::Format("line %u: \"%s\" is not a valid %s", line, text.c_str(), type.c_str())));
 }
 
 QK_TTree QK_TXml::ReadTree(const QK_TXmlElement& element) {
@@ -296,8 +291,7 @@ QK_TTree QK_TXml::ReadTree(const QK_TXmlElement& element) {
     if (child.name != "Tree" && child.name != "Value") continue;
     const QK_TString* key = child.Attribute("key");
     if (key == nullptr || key->Empty()) {
-      QK_THROW(QK_EException(QK_TString::Format("line %u: <%s> without a key", child.line,
-                                                child.name.c_str())));
+      QK_THROW(QK_EException(QK_TString::Format("line %u: <%s> without a key", child.line, child.name.c_str())));
     }
     if (child.name == "Tree") {
       tree.Set(*key, QK_TAny(ReadTree(child)));

@@ -31,8 +31,7 @@ std::size_t ParametersEnd(const std::string& text, std::size_t from) {
 }
 
 // Parses "name[ parameters]" starting at `from` and followed by `closing`.
-bool ParseReference(const std::string& text, std::size_t from, const std::string& closing,
-                    TReference& reference) {
+bool ParseReference(const std::string& text, std::size_t from, const std::string& closing, TReference& reference) {
   std::size_t nameEnd = from;
   while (nameEnd < text.size() && IsNameChar(text[nameEnd])) ++nameEnd;
   if (nameEnd == from) return false;
@@ -61,9 +60,7 @@ bool ParseReferenceAt(const std::string& text, std::size_t at, TReference& refer
 
 void TName::Define(const QK_TString& name, const QK_TString& value) { values_[name] = value; }
 
-bool TName::IsDefined(const QK_TString& name) const {
-  return values_.count(name) != 0 || handlers_.count(name) != 0;
-}
+bool TName::IsDefined(const QK_TString& name) const { return values_.count(name) != 0 || handlers_.count(name) != 0; }
 
 void TName::SetLookupHandler(const QK_TString& name, TNameLookupHandler* handler, bool replace) {
   if (handler == nullptr) return;  // a null handler could never answer

@@ -18,8 +18,7 @@ class TNameLookupHandler {
   // handler has no value for it. `parameters` is the text between the name
   // and "/>" in the reference (usually empty); `resolver` is the TName that
   // asks.
-  virtual bool Lookup(const QK_TString& name, const QK_TString& parameters, TName& resolver,
-                      QK_TString& value) = 0;
+  virtual bool Lookup(const QK_TString& name, const QK_TString& parameters, TName& resolver, QK_TString& value) = 0;
 };
 
 class TName {

@@ -70,8 +70,8 @@ QKM_TReply QKM_TReply::Failure(QK_TString errorClass, QK_TString message, QK_TAn
 QKM_TClient::QKM_TClient() = default;
 QKM_TClient::~QKM_TClient() = default;
 
-void QKM_TClient::SetConnectionAddress(const QK_TString& address, const QK_TString& service,
-                                       std::uint16_t port, TLocationMode mode) {
+void QKM_TClient::SetConnectionAddress(const QK_TString& address, const QK_TString& service, std::uint16_t port,
+                                       TLocationMode mode) {
   std::shared_ptr<QKM_ITransport> transport = TransportFor(address);
   address_ = address;
   service_ = service;

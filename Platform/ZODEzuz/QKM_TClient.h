@@ -44,8 +44,8 @@ class QKM_TClient {
   // goes to that scheme's transport; any other address, the empty one
   // included, names a local site-configuration file (see
   // QKM_TLocalConfiguration.h).
-  void SetConnectionAddress(const QK_TString& address, const QK_TString& service,
-                            std::uint16_t port, TLocationMode mode);
+  void SetConnectionAddress(const QK_TString& address, const QK_TString& service, std::uint16_t port,
+                            TLocationMode mode);
   const QK_TString& Address() const { return address_; }
   const QK_TString& Service() const { return service_; }
 

@@ -25,8 +25,8 @@ QKM_TReply UnsupportedOperation(const char* what, const QK_TDict& request) {
   if (operation == nullptr) {
     return QKM_TReply::Failure(kGenericFailure, QK_TString::Format("%s request without an operation", what));
   }
-  return QKM_TReply::Failure(kGenericFailure, QK_TString::Format("unsupported %s operation %s", what,
-                                                                 operation->c_str()));
+  return QKM_TReply::Failure(kGenericFailure,
+                             QK_TString::Format("unsupported %s operation %s", what, operation->c_str()));
 }
 
 bool IsOperation(const QK_TDict& request, const char* operation) {
@@ -67,8 +67,7 @@ QK_TTree QKM_TLocalConfiguration::ReadFile(const QK_TString& fileName) {
   try {
     QK_TXmlElement root = QK_TXml::ParseFile(location);
     if (root.name != "Configuration") {
-      QK_THROW(QK_EException(QK_TString::Format("root element is <%s>, not <Configuration>",
-                                                root.name.c_str())));
+      QK_THROW(QK_EException(QK_TString::Format("root element is <%s>, not <Configuration>", root.name.c_str())));
     }
     return QK_TXml::ReadTree(root);
   } catch (const QK_EException& failure) {

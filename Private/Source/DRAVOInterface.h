@@ -98,8 +98,8 @@ class DRAVOInterface {
   virtual void SetBoardCodeAndDescription(const QK_TString& boardCode, const QK_TString& description) = 0;
   virtual void SetPrintSide(std::int16_t printSide) = 0;
   virtual void StartStandardControl() = 0;
-  virtual void OpenStandard(const QK_TString& standard, std::int16_t option, std::int16_t unit,
-                            const QK_TString& text, const QK_TString& parameterSet) = 0;
+  virtual void OpenStandard(const QK_TString& standard, std::int16_t option, std::int16_t unit, const QK_TString& text,
+                            const QK_TString& parameterSet) = 0;
   // Runs the open standard with the variables; 1 when it ended with a warning.
   virtual int RunStandard(const VariableList& variables) = 0;
   virtual void SaveStandardDesign(const QK_TString& path) = 0;
@@ -138,8 +138,7 @@ class DRAVOInterface {
   virtual void ReleaseLayoutObject() = 0;
 
   virtual std::int16_t ExportImage(std::int16_t kind, const QK_TString& path, std::int16_t a, std::int16_t b,
-                                   std::int32_t c, std::int32_t d, std::int32_t e, std::int32_t f,
-                                   std::int32_t g) = 0;
+                                   std::int32_t c, std::int32_t d, std::int32_t e, std::int32_t f, std::int32_t g) = 0;
   virtual std::int16_t GetImageSetting60() = 0;
   // 1 corrugated, 2 folding carton.
   virtual std::int16_t GetIndustryCode() = 0;
@@ -158,8 +157,8 @@ class DRAVOInterface {
   // Writes the open standard's document plots into `folder`, each named
   // clear of the files an earlier input of the ticket `delivered`; 1 when
   // a warning was reported.
-  virtual int GenerateDocPlots(const QK_TString& designName, const QK_TURL& folder, PlotList& plots,
-                               std::int16_t width, std::int16_t height, const DeliveredLocations& delivered) = 0;
+  virtual int GenerateDocPlots(const QK_TString& designName, const QK_TURL& folder, PlotList& plots, std::int16_t width,
+                               std::int16_t height, const DeliveredLocations& delivered) = 0;
   virtual void SetOption72(std::int16_t value) = 0;
   virtual std::int16_t DeletePrintItem(std::int32_t index) = 0;
   virtual std::int16_t CheckPrintItem(std::int32_t number, std::int32_t kind, std::int32_t index) = 0;
@@ -190,9 +189,9 @@ class DRAVOInterface {
   // A print item of the open design as the design information lists it.
   struct PrintItemInfo {
     QK_TString name;
-    QK_TURL address;        // its thumbnail image; empty until one is made
-    bool exported = false;  // the thumbnail's export answered Status::kDone
-    QK_TString id;          // its number, from 1, as text
+    QK_TURL address;                          // its thumbnail image; empty until one is made
+    bool exported = false;                    // the thumbnail's export answered Status::kDone
+    QK_TString id;                            // its number, from 1, as text
     std::map<QK_TString, QK_TString> layers;  // layer number text to layer name
   };
   using PrintItemList = std::vector<PrintItemInfo>;
@@ -219,13 +218,12 @@ class DRAVOInterface {
   static void AppendDesignElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
                                   const DesignInfo& design);
   // Nothing when there are no plots.
-  static void AppendDocplotsElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
-                                    const PlotList& plots);
+  static void AppendDocplotsElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent, const PlotList& plots);
   static void AppendMenusElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
                                  const ParameterGroups& groups, const MenuList& menus);
   // One "Output" row: its copies when `path` is empty, else the path.
-  static void AppendOutputRow(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
-                              const OutputsInfo& output, const QK_TString& path);
+  static void AppendOutputRow(xercesc::DOMDocument& document, xercesc::DOMElement& parent, const OutputsInfo& output,
+                              const QK_TString& path);
   // The thumbnail's path, left empty when its export answered `status` other
   // than Status::kDone.
   static void AppendThumbnailElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
@@ -415,8 +413,8 @@ class DRAVOInterface {
   // the document does not take as "shapejobs.message.invalidexpression"
   // with its text; either then throws DravoError without text, which the
   // operation handles as any failure of the CAD application.
-  void EvaluateCustomVariables(StringMapList& result, const CustomVariableList& variables,
-                               std::int32_t& errorFlag, const QK_TString& inputKind);
+  void EvaluateCustomVariables(StringMapList& result, const CustomVariableList& variables, std::int32_t& errorFlag,
+                               const QK_TString& inputKind);
 
   // ---- opening designs ----
 

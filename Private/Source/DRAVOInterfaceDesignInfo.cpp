@@ -196,22 +196,20 @@ int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& te
       warning_ = 1;
       continue;
     }
-    const QK_TString script =
-        NormaliseCommandScript({ValueOf(design, "CommandScript", record_.commandScript), false});
+    const QK_TString script = NormaliseCommandScript({ValueOf(design, "CommandScript", record_.commandScript), false});
     OpenDesign(pass, script, text);
 
     const QK_TString designName = ValueOf(design, "Name", QK_TString());
     const QK_TString base = DRAVOInterface::SanitizeFileName(StemOf(designName));
     const auto index = static_cast<std::int32_t>(i + 1);
     pass.thumbnail = output_;
-    pass.thumbnail.SetFileName(
-        QK_TString::Format("%s_%s_%d", base.c_str(), "Thumbnail", static_cast<int>(index)));
+    pass.thumbnail.SetFileName(QK_TString::Format("%s_%s_%d", base.c_str(), "Thumbnail", static_cast<int>(index)));
     DRAVOInterface::ChangeExtension(pass.thumbnail, ".JPG");
     pass.thumbnail = FreeImage(pass.thumbnail);
-    ExportImages(pass, {ValueOf(design, "width", record_.thumbnailWidth),
-                        ValueOf(design, "height", record_.thumbnailHeight),
-                        ValueOf(design, "quality", record_.thumbnailQuality),
-                        QK_TString::Format("%s_%s", base.c_str(), "PrintItem"), index});
+    ExportImages(pass,
+                 {ValueOf(design, "width", record_.thumbnailWidth), ValueOf(design, "height", record_.thumbnailHeight),
+                  ValueOf(design, "quality", record_.thumbnailQuality),
+                  QK_TString::Format("%s_%s", base.c_str(), "PrintItem"), index});
     ReadUnit(pass);
     CustomVariableList variables = DesignVariables(design);
     DRAVOInterface::MergeCustomVariables(record_, variables);
@@ -242,9 +240,8 @@ void DesignInfoExport::OpenDesign(Pass& pass, const QK_TString& script, QK_TStri
   cad_.WriteXMLText(text, pass.documentFile);
 
   const QK_TString extension = ExtensionOf(pass.reference).Substring(1);
-  pass.kind = IsKind(extension, "MFG") || IsKind(extension, "KPX")
-                  ? extension.ToUpper()
-                  : DRAVOInterface::GetDocumentKind(pass.documentFile);
+  pass.kind = IsKind(extension, "MFG") || IsKind(extension, "KPX") ? extension.ToUpper()
+                                                                   : DRAVOInterface::GetDocumentKind(pass.documentFile);
 }
 
 // A failing script is a warning: the export goes on.
@@ -277,9 +274,9 @@ void DesignInfoExport::ExportImages(Pass& pass, const DesignSettings& settings) 
            QK_TAny(path));
   }
   if (design) {
-    pass.printItems = cad_.CreatePrintItemThumbnails(output_, pass.width, pass.height, warning_,
-                                                     settings.printItemPrefix, settings.index, quality,
-                                                     *record_.delivered);
+    pass.printItems =
+        cad_.CreatePrintItemThumbnails(output_, pass.width, pass.height, warning_, settings.printItemPrefix,
+                                       settings.index, quality, *record_.delivered);
   }
 }
 
@@ -321,14 +318,12 @@ void DesignInfoExport::ReadUnit(Pass& pass) {
   QK_TString unitWord;
   if (pass.unit == UnitCode::kMillimetres) unitWord = "millimeters";
   if (pass.unit == UnitCode::kInches) unitWord = "inches";
-  pass.parameterSet =
-      cad_.EvaluateStringExpression("#GRAIN$") + " - " + unitWord + " - " + "Single design parameters";
+  pass.parameterSet = cad_.EvaluateStringExpression("#GRAIN$") + " - " + unitWord + " - " + "Single design parameters";
 }
 
 // Custom variables, embedded designs, document plots and menus, as the
 // ticket asks; then the design is closed.
-void DesignInfoExport::CollectAndClose(Pass& pass, const CustomVariableList& variables,
-                                       const QK_TString& designName) {
+void DesignInfoExport::CollectAndClose(Pass& pass, const CustomVariableList& variables, const QK_TString& designName) {
   if (record_.exportCustomVariables) pass.customValues = EvaluateCustomVariables(pass, variables);
   if (IsKind(pass.kind, "MFG")) {
     Report(Severity::kInformation, "shapejobs.info.embeddeddesigninfo");
@@ -348,16 +343,15 @@ void DesignInfoExport::CollectAndClose(Pass& pass, const CustomVariableList& var
     }
   }
   if (record_.exportMenuVariables) {
-    pass.parameters = cad_.ReadDesignParameters(pass.reference, cad_.TemporaryFile(".xml", false), pass.menus,
-                                                pass.kind, warning_);
+    pass.parameters =
+        cad_.ReadDesignParameters(pass.reference, cad_.TemporaryFile(".xml", false), pass.menus, pass.kind, warning_);
   }
   Report(Severity::kInformation, "shapejobs.message.shopcardclosingdesign");
   cad_.CloseDesign();
 }
 
 // A variable that cannot be evaluated ends the export, reported.
-StringMapList DesignInfoExport::EvaluateCustomVariables(const Pass& pass,
-                                                        const CustomVariableList& variables) {
+StringMapList DesignInfoExport::EvaluateCustomVariables(const Pass& pass, const CustomVariableList& variables) {
   StringMapList values;
   cad_.EvaluateCustomVariables(values, variables, warning_, pass.kind);
   return values;
@@ -367,8 +361,7 @@ StringMapList DesignInfoExport::EvaluateCustomVariables(const Pass& pass,
 XmlDocument DesignInfoExport::BuildDocument(const Pass& pass, bool partOfResults) {
   XmlDocument document = DRAVOInterface::ParseXMLFile(pass.documentFile);
   xercesc::DOMElement* extra = document->createElement(u"Extra");
-  if (record_.exportMenuVariables)
-    DRAVOInterface::AppendMenusElement(*document, *extra, pass.parameters, pass.menus);
+  if (record_.exportMenuVariables) DRAVOInterface::AppendMenusElement(*document, *extra, pass.parameters, pass.menus);
   if (record_.exportCustomVariables) {
     if (partOfResults) {
       cad_.AppendCustomElementWithCleanup(*document, *extra, pass.customValues, thumbnails_, plots_, output_);
@@ -376,8 +369,7 @@ XmlDocument DesignInfoExport::BuildDocument(const Pass& pass, bool partOfResults
       DRAVOInterface::AppendCustomElement(*document, *extra, pass.customValues);
     }
   }
-  if (IsKind(pass.kind, "MFG"))
-    DRAVOInterface::AppendEmbeddedDesignsElement(*document, *extra, pass.embeddedDesigns);
+  if (IsKind(pass.kind, "MFG")) DRAVOInterface::AppendEmbeddedDesignsElement(*document, *extra, pass.embeddedDesigns);
   if (record_.exportThumbnail) {
     DRAVOInterface::AppendThumbnailElement(*document, *extra, pass.thumbnail, pass.thumbnailStatus);
   }
@@ -419,14 +411,12 @@ void DesignInfoExport::Register() {
   if (!images.Files().empty()) task->AddTaskOutputContext(images);
 }
 
-int DRAVOInterface::GenerateDesignInfo(ShopCardTicketData& record, QK_TString& text,
-                                       QK_TURL& outputLocation) {
+int DRAVOInterface::GenerateDesignInfo(ShopCardTicketData& record, QK_TString& text, QK_TURL& outputLocation) {
   return DesignInfoExport(*this, record, outputLocation).ExportDesign(text);
 }
 
-int DRAVOInterface::GenerateDesignInfoWithVariables(ShopCardTicketData& record,
-                                                    StringMapList& exportedDesigns, QK_TString& text,
-                                                    QK_TURL& outputLocation) {
+int DRAVOInterface::GenerateDesignInfoWithVariables(ShopCardTicketData& record, StringMapList& exportedDesigns,
+                                                    QK_TString& text, QK_TURL& outputLocation) {
   return DesignInfoExport(*this, record, outputLocation).ExportDesigns(exportedDesigns, text);
 }
 

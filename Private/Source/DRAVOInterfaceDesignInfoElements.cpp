@@ -57,8 +57,7 @@ void AppendPrintItemList(DOMDocument& document, DOMElement& design, const QK_TSt
 
 }  // namespace
 
-void DRAVOInterface::AppendCustomElement(DOMDocument& document, DOMElement& parent,
-                                         const StringMapList& values) {
+void DRAVOInterface::AppendCustomElement(DOMDocument& document, DOMElement& parent, const StringMapList& values) {
   DOMElement* custom = AppendElement(document, parent, "Custom");
   for (const StringMap& map : values) {
     for (const auto& [name, value] : map) AppendTextElement(document, *custom, name, value);
@@ -66,8 +65,7 @@ void DRAVOInterface::AppendCustomElement(DOMDocument& document, DOMElement& pare
 }
 
 void DRAVOInterface::AppendCustomElementWithCleanup(DOMDocument& document, DOMElement& parent,
-                                                    const StringMapList& values,
-                                                    const std::vector<QK_TURL>& thumbnails,
+                                                    const StringMapList& values, const std::vector<QK_TURL>& thumbnails,
                                                     const PlotList& plots, const QK_TURL& results) {
   try {
     AppendCustomElement(document, parent, values);
@@ -81,15 +79,13 @@ void DRAVOInterface::AppendCustomElementWithCleanup(DOMDocument& document, DOMEl
   }
 }
 
-void DRAVOInterface::AppendDesignElement(DOMDocument& document, DOMElement& parent,
-                                         const DesignInfo& design) {
+void DRAVOInterface::AppendDesignElement(DOMDocument& document, DOMElement& parent, const DesignInfo& design) {
   DOMElement* element = CreateElement(document, "Design");
   AppendTextElement(document, *element, "DesignName", design.designName);
   AppendTextElement(document, *element, "BoardCode", design.boardCode);
   AppendTextElement(document, *element, "BoardDesc", design.boardDescription);
   AppendTextElement(document, *element, "Units", design.units);
-  AppendTextElement(document, *element, "ProdBlankAreaInCM2",
-                    QK_TString::Format("%f", design.productBlankArea));
+  AppendTextElement(document, *element, "ProdBlankAreaInCM2", QK_TString::Format("%f", design.productBlankArea));
   for (const auto& [name, value] : design.values) {
     DOMElement* variable = AppendElement(document, *element, "Variable");
     SetAttribute(*variable, "name", name);
@@ -109,8 +105,8 @@ void DRAVOInterface::AppendDocplotsElement(DOMDocument& document, DOMElement& pa
   parent.appendChild(docplots);
 }
 
-void DRAVOInterface::AppendMenusElement(DOMDocument& document, DOMElement& parent,
-                                        const ParameterGroups& groups, const MenuList& menus) {
+void DRAVOInterface::AppendMenusElement(DOMDocument& document, DOMElement& parent, const ParameterGroups& groups,
+                                        const MenuList& menus) {
   DOMElement* element = CreateElement(document, "Menus");
   for (std::size_t i = 0; i < groups.size(); ++i) {
     DOMElement* menu = AppendElement(document, *element, "Menu");
@@ -138,8 +134,8 @@ void DRAVOInterface::AppendOutputRow(DOMDocument& document, DOMElement& parent, 
   parent.appendChild(row);
 }
 
-void DRAVOInterface::AppendThumbnailElement(DOMDocument& document, DOMElement& parent,
-                                            const QK_TURL& thumbnail, std::int16_t status) {
+void DRAVOInterface::AppendThumbnailElement(DOMDocument& document, DOMElement& parent, const QK_TURL& thumbnail,
+                                            std::int16_t status) {
   DOMElement* element = CreateElement(document, "Thumbnail");
   DOMElement* path = AppendElement(document, *element, "Path");
   if (status == Status::kDone) SetText(document, *path, thumbnail.ToString(true));
@@ -165,8 +161,7 @@ void DRAVOInterface::AppendEmbeddedDesignsElement(DOMDocument& document, DOMElem
   parent.appendChild(element);
 }
 
-void DRAVOInterface::AppendPrintItemsElement(DOMDocument& document, DOMElement& parent,
-                                             const PrintItemList& items) {
+void DRAVOInterface::AppendPrintItemsElement(DOMDocument& document, DOMElement& parent, const PrintItemList& items) {
   DOMElement* element = CreateElement(document, "PrintItems");
   for (const PrintItemInfo& info : items) {
     DOMElement* item = CreateElement(document, "Item");

@@ -32,9 +32,7 @@ constexpr std::int32_t kPrintItem = 1, kLayer = 2, kLayerOfItem = 3;
 constexpr std::int32_t kBaseLayer = 0;
 constexpr std::int16_t kLayerOn = 1;
 
-bool IsNativeDesign(const QK_TString& kind) {
-  return kind.EqualsIgnoreCase("KPX") || kind.EqualsIgnoreCase("DESIGN");
-}
+bool IsNativeDesign(const QK_TString& kind) { return kind.EqualsIgnoreCase("KPX") || kind.EqualsIgnoreCase("DESIGN"); }
 
 QK_TString NameOf(const xercesc::DOMNode& node) { return FromXerces(node.getNodeName()); }
 
@@ -50,30 +48,27 @@ QK_TString RoundedSize(double value) { return QK_TString::Format("%f", std::roun
 
 }  // namespace
 
-DRAVOInterface::ParameterGroups DRAVOInterface::ReadDesignParameters(const QK_TString& design,
-                                                                     const QK_TURL& menuFile, MenuList& menus,
-                                                                     const QK_TString& kind,
+DRAVOInterface::ParameterGroups DRAVOInterface::ReadDesignParameters(const QK_TString& design, const QK_TURL& menuFile,
+                                                                     MenuList& menus, const QK_TString& kind,
                                                                      std::int32_t& warningFlag) {
   ParameterGroups groups;
   try {
     OpenStandard(design, kDesignStandardOption, StandardUnit::kInch, QK_TString(), kMenuParameterSet);
-    GetMenuXml(menuFile.LocalName(), kMenuXmlOptions[0], kMenuXmlOptions[1], kMenuXmlOptions[2],
-               kMenuXmlOptions[3]);
+    GetMenuXml(menuFile.LocalName(), kMenuXmlOptions[0], kMenuXmlOptions[1], kMenuXmlOptions[2], kMenuXmlOptions[3]);
     const XmlDocument document = ParseXMLFile(menuFile);
     if (!IsNativeDesign(kind)) return groups;
 
     xercesc::DOMNode* menu = document->getDocumentElement();
     while (menu != nullptr && NameOf(*menu) != "Menu") menu = menu->getFirstChild();
-    if (menu == nullptr)
-      QK_THROW(InvalidNodeException(QK_TString("shapejobs.message.nodenotfound"), QK_TAny("Menu")));
+    if (menu == nullptr) QK_THROW(InvalidNodeException(QK_TString("shapejobs.message.nodenotfound"), QK_TAny("Menu")));
 
     for (; menu != nullptr; menu = menu->getNextSibling()) {
       menus.emplace_back(AttributeOf(*menu, "name"),
                          AttributeOf(*menu, "type") == kStyleChoiceType ? "Style Choice" : "Variable");
       StringMapList group;
       xercesc::DOMNode* parameters = menu->getFirstChild();
-      for (xercesc::DOMNode* node = parameters != nullptr ? parameters->getFirstChild() : nullptr;
-           node != nullptr; node = node->getNextSibling()) {
+      for (xercesc::DOMNode* node = parameters != nullptr ? parameters->getFirstChild() : nullptr; node != nullptr;
+           node = node->getNextSibling()) {
         const QK_TString name = NameOf(*node);
         if (name == "Variable") {
           const QK_TString parameter = AttributeOf(*node, "name");
@@ -146,8 +141,7 @@ DRAVOInterface::PrintItemList DRAVOInterface::ExportPrintItems(bool report) {
     CreatePrintItems(i, true);
     PrintItemInfo info;
     const std::int32_t layers = GetPrintItemCount(PrintItemKind::kLayer);
-    info.layers.emplace(QK_TString::Format("%d", kBaseLayer),
-                        GetPrintItemName(PrintItemKind::kLayer, kBaseLayer));
+    info.layers.emplace(QK_TString::Format("%d", kBaseLayer), GetPrintItemName(PrintItemKind::kLayer, kBaseLayer));
     for (std::int32_t j = layers; j >= 1; --j) {
       if (CheckPrintItem(i, PrintItemKind::kLayerOfItem, j) != Status::kDone) continue;
       info.layers.emplace(QK_TString::Format("%d", j), GetPrintItemName(PrintItemKind::kLayer, j));
@@ -159,9 +153,11 @@ DRAVOInterface::PrintItemList DRAVOInterface::ExportPrintItems(bool report) {
   return items;
 }
 
-DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(
-    const QK_TURL& base, std::int16_t width, std::int16_t height, std::int32_t& warningFlag,
-    const QK_TString& baseName, std::int32_t designIndex, std::uint32_t quality, const DeliveredLocations& delivered) {
+DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(const QK_TURL& base, std::int16_t width,
+                                                                        std::int16_t height, std::int32_t& warningFlag,
+                                                                        const QK_TString& baseName,
+                                                                        std::int32_t designIndex, std::uint32_t quality,
+                                                                        const DeliveredLocations& delivered) {
   if (GetPrintItemCount(PrintItemKind::kPrintItem) <= 0) return PrintItemList();
   Report(Severity::kInformation, "shapejobs.message.creatingprintitems");
   PrintItemList items = ExportPrintItems(false);
@@ -172,9 +168,9 @@ DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(
     const QK_TString name = GetPrintItemName(PrintItemKind::kPrintItem, i);
     QK_TURL image = base;
     image.SetFileName(SanitizeFileName(
-        designIndex == kNoDesignIndex ? QK_TString::Format("%s_%s.JPG", baseName.c_str(), name.c_str())
-                                      : QK_TString::Format("%s_%s_%d.JPG", baseName.c_str(), name.c_str(),
-                                                           static_cast<int>(designIndex))));
+        designIndex == kNoDesignIndex
+            ? QK_TString::Format("%s_%s.JPG", baseName.c_str(), name.c_str())
+            : QK_TString::Format("%s_%s_%d.JPG", baseName.c_str(), name.c_str(), static_cast<int>(designIndex))));
     image = delivered.FreeLocation(image, reporter);
     const QK_TString path = image.LocalName();
     const std::int16_t status = ExportThumbnailImage(*this, path, width, height, quality);

@@ -49,8 +49,8 @@ std::int32_t DRAVOInterface::SetDesignPeople(const DBInfo& info) {
       {info.salespersonFirstName, info.salespersonLastName, &DRAVOInterface::FindPerson,
        &DRAVOInterface::SetDesignSalesperson, "shapejobs.message.salespersonnotfound",
        "shapejobs.message.addedsalesperson"},
-      {info.designerFirstName, info.designerLastName, &DRAVOInterface::FindPerson,
-       &DRAVOInterface::SetDesignDesigner, "shapejobs.message.designernotfound", "shapejobs.message.addeddesigner"},
+      {info.designerFirstName, info.designerLastName, &DRAVOInterface::FindPerson, &DRAVOInterface::SetDesignDesigner,
+       "shapejobs.message.designernotfound", "shapejobs.message.addeddesigner"},
   };
 
   auto release = [this] {

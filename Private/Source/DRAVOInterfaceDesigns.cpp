@@ -104,8 +104,7 @@ DesignInfo DRAVOInterface::ReadDesignInfo(const QK_TString& path, const QK_TStri
   try {
     const QK_TURL menuFile = TemporaryFile(".xml", false);
     OpenStandard(path, kOpenStandardOption, StandardUnit::kInch, kDesignInfoParameterSet, QK_TString());
-    GetMenuXml(menuFile.LocalName(), kMenuXmlOptions[0], kMenuXmlOptions[1], kMenuXmlOptions[2],
-               kMenuXmlOptions[3]);
+    GetMenuXml(menuFile.LocalName(), kMenuXmlOptions[0], kMenuXmlOptions[1], kMenuXmlOptions[2], kMenuXmlOptions[3]);
     SaveStandardDesign(TemporaryFile(".kpx", false).LocalName());
 
     std::vector<QK_TString> names;
@@ -118,8 +117,7 @@ DesignInfo DRAVOInterface::ReadDesignInfo(const QK_TString& path, const QK_TStri
         if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE || FromXerces(node->getNodeName()) != "Variable") {
           continue;
         }
-        names.push_back(
-            FromXerces(static_cast<xercesc::DOMElement*>(node)->getAttribute(ToXmlText("name").c_str())));
+        names.push_back(FromXerces(static_cast<xercesc::DOMElement*>(node)->getAttribute(ToXmlText("name").c_str())));
       }
     }
 

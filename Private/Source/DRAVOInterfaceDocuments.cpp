@@ -30,16 +30,15 @@ const DocumentKindName kDocumentKinds[] = {{"DESIGN", "DESIGN"}, {"LAYOUT", "MFG
 // Within the bounds of every untrusted document: a regular file, a depth
 // and an entity text that are bounded.
 XmlDocument ParseWithParser(const QK_TURL& file) {
-  DomPtr<xercesc::DOMDocument> document =
-      ParseUntrustedDom(file, &ThrowTicketException<InvalidXMLException>, __FILE__);
+  DomPtr<xercesc::DOMDocument> document = ParseUntrustedDom(file, &ThrowTicketException<InvalidXMLException>, __FILE__);
   return XmlDocument(document.release());
 }
 
 }  // namespace
 
 void DRAVOInterface::WriteXMLText(const QK_TString& xml, const QK_TURL& target) {
-  Report(Severity::kInformation, QK_TFileInfo::ExistsEx(target) ? "shapejobs.info.Overwriting" : "shapejobs.info.Writing",
-         QK_TAny(target));
+  Report(Severity::kInformation,
+         QK_TFileInfo::ExistsEx(target) ? "shapejobs.info.Overwriting" : "shapejobs.info.Writing", QK_TAny(target));
   // A text that declares itself (the CAD application's document XML does)
   // must not get a second declaration: the file would not parse.
   QK_TFile::WriteAll(target, xml.StartsWith("<?xml") ? xml : kXmlDeclaration + xml);
@@ -53,13 +52,13 @@ XmlDocument DRAVOInterface::ParseXMLFile(const QK_TURL& file) {
   } catch (const xercesc::OutOfMemoryException& e) {
     QK_THROW(QK_EOutOfMemory(FromXerces(e.getMessage())));
   } catch (const xercesc::XMLException& e) {
-    QK_THROW(QK_EException(QK_TString::Format("XML exception at line %d in file %s:%s",
-                                              static_cast<int>(e.getSrcLine()), file.LocalName().c_str(),
-                                              FromXerces(e.getMessage()).c_str())));
+    QK_THROW(
+        QK_EException(QK_TString::Format("XML exception at line %d in file %s:%s", static_cast<int>(e.getSrcLine()),
+                                         file.LocalName().c_str(), FromXerces(e.getMessage()).c_str())));
   } catch (const xercesc::SAXParseException& e) {
-    QK_THROW(InvalidXMLException(ParseErrorText(static_cast<long long>(e.getLineNumber()),
-                                                static_cast<long long>(e.getColumnNumber()),
-                                                FromXerces(e.getMessage()))));
+    QK_THROW(
+        InvalidXMLException(ParseErrorText(static_cast<long long>(e.getLineNumber()),
+                                           static_cast<long long>(e.getColumnNumber()), FromXerces(e.getMessage()))));
   } catch (const xercesc::SAXException& e) {
     QK_THROW(QK_EException(FromXerces(e.getMessage())));
   } catch (const xercesc::DOMException& e) {

@@ -20,9 +20,7 @@ bool IsNativeDesign(const QK_TString& kind) { return kind.EqualsIgnoreCase("KPX"
 
 // A numeric value as the exported text: three decimals, half away from
 // zero, written with six.
-QK_TString NumericText(double value) {
-  return QK_TString::Format("%f", std::round(value * 1000.0) / 1000.0);
-}
+QK_TString NumericText(double value) { return QK_TString::Format("%f", std::round(value * 1000.0) / 1000.0); }
 
 // The embedded design's number and the expression to evaluate in it.
 struct EmbeddedExpression {

@@ -37,8 +37,7 @@ std::vector<long> VersionNumbers(const std::string& text) {
     std::size_t end = at;
     while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
     numbers.push_back(std::strtol(text.substr(at, end - at).c_str(), nullptr, 10));
-    if (end + 1 >= text.size() || text[end] != '.' ||
-        !std::isdigit(static_cast<unsigned char>(text[end + 1]))) {
+    if (end + 1 >= text.size() || text[end] != '.' || !std::isdigit(static_cast<unsigned char>(text[end + 1]))) {
       break;
     }
     at = end + 1;
@@ -82,10 +81,7 @@ int DRAVOInterface::GenerateLayout(StringMapList& entries, LOTicketParam& ticket
 }
 
 LayoutRun::LayoutRun(DRAVOInterface& cad, LOTicketParam& ticket)
-    : cad(cad),
-      task(cad.reporter),
-      ticket(ticket),
-      delivered(ticket.delivered) {}
+    : cad(cad), task(cad.reporter), ticket(ticket), delivered(ticket.delivered) {}
 
 LayoutRun::~LayoutRun() {
   if (task == nullptr) return;
@@ -162,8 +158,7 @@ void LayoutRun::DeliverProductionResult() {
   // The result's files; those of an earlier input of the ticket are not
   // replaced: the files take "_1" then, as a second result of a call would.
   const QK_TString resolvedMfg = cad.ResolveMFGFilePath(values, ticket);
-  const QK_TString resolvedImage =
-      ticket.generatePreview ? cad.ResolvePreviewFilePath(values, ticket) : QK_TString();
+  const QK_TString resolvedImage = ticket.generatePreview ? cad.ResolvePreviewFilePath(values, ticket) : QK_TString();
   const auto named = [](const QK_TString& location, const QK_TString& suffix) {
     return suffix.Empty() ? location : DeliveredLocations::WithSuffix(QK_TURL(location), suffix).ToString();
   };

@@ -18,7 +18,6 @@ enum ErrorKeys : unsigned {
   kGrainKey = 4,      // "GrainDirection"
 };
 
-
 // The nest's one-ups asked for, or a design larger than the largest sheet
 // without filling: a failure worth an error entry, not just a warning.
 bool WorthRecording(const LayoutRun::Entry& entry) {
@@ -86,7 +85,7 @@ bool LayoutRun::HandleFailure(Entry& entry) {
     if (WorthRecording(entry)) {
       StringMap error;
       DRAVOInterface::MakeErrorEntry(names.formatClass, names.mfgTemplate, entry.nest.grainCode,
-                     static_cast<std::uint32_t>(entry.nest.nestingCode), error);
+                                     static_cast<std::uint32_t>(entry.nest.nestingCode), error);
       error.emplace(QK_TString("ErrorMsg"), caught.QK_Message());
       AppendError(std::move(error));
     }

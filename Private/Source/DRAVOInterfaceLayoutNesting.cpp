@@ -81,16 +81,15 @@ struct CaughtAs {
 };
 
 const auto kNestPassFailures = std::make_tuple(
-    CaughtAs<SetSheetSizeException>{{"shapejobs.message.setsheetsizefail", FailureArgument::kLayoutError,
-                                     "Failed in setting sheet size"}},
-    CaughtAs<SetNestDataFailedException>{{"shapejobs.message.setnestdatafailed",
-                                          FailureArgument::kLayoutError, "Failed in setting nest data"}},
-    CaughtAs<OneupAddException>{{"shapejobs.message.failtoaddoneup", FailureArgument::kLayoutError,
-                                 "Failed in adding oneup on the sheet"}},
+    CaughtAs<SetSheetSizeException>{
+        {"shapejobs.message.setsheetsizefail", FailureArgument::kLayoutError, "Failed in setting sheet size"}},
+    CaughtAs<SetNestDataFailedException>{
+        {"shapejobs.message.setnestdatafailed", FailureArgument::kLayoutError, "Failed in setting nest data"}},
+    CaughtAs<OneupAddException>{
+        {"shapejobs.message.failtoaddoneup", FailureArgument::kLayoutError, "Failed in adding oneup on the sheet"}},
     CaughtAs<OneupExceedMaxException>{
         {"shapejobs.message.oneupsexceedmax", FailureArgument::kNone, "Failed because One Ups exceeds max"}},
-    CaughtAs<NestFailedException>{
-        {"shapejobs.message.nestingfailed", FailureArgument::kLayoutError, "Nesting failed"}},
+    CaughtAs<NestFailedException>{{"shapejobs.message.nestingfailed", FailureArgument::kLayoutError, "Nesting failed"}},
     CaughtAs<ShrinkSheetException>{
         {"shapejobs.message.shrinksheetfailed", FailureArgument::kLayoutError, "Shrink sheet failed"}},
     CaughtAs<std::invalid_argument>{
@@ -112,8 +111,7 @@ int CatchNestPassFailures(Body&& body, Handle&&) {
 }
 
 template <class Body, class Handle, class First, class... Rest>
-int CatchNestPassFailures(Body&& body, Handle&& handle, const CaughtAs<First>& first,
-                          const CaughtAs<Rest>&... rest) {
+int CatchNestPassFailures(Body&& body, Handle&& handle, const CaughtAs<First>& first, const CaughtAs<Rest>&... rest) {
   const auto guarded = [&]() -> int {
     try {
       return body();
@@ -133,20 +131,14 @@ struct SheetFitState {
 
   bool operator==(const SheetFitState& other) const {
     return readX == other.readX && readY == other.readY && sheetX == other.sheetX && sheetY == other.sheetY &&
-           exceedsMaxX == other.exceedsMaxX && exceedsMaxY == other.exceedsMaxY &&
-           belowMinX == other.belowMinX && belowMinY == other.belowMinY;
+           exceedsMaxX == other.exceedsMaxX && exceedsMaxY == other.exceedsMaxY && belowMinX == other.belowMinX &&
+           belowMinY == other.belowMinY;
   }
 };
 
 SheetFitState FitStateOf(const LayoutNestingInfo& record, double x, double y) {
-  return {x,
-          y,
-          record.sheetX,
-          record.sheetY,
-          record.exceedsMaxX,
-          record.exceedsMaxY,
-          record.belowMinX,
-          record.belowMinY};
+  return {
+      x, y, record.sheetX, record.sheetY, record.exceedsMaxX, record.exceedsMaxY, record.belowMinX, record.belowMinY};
 }
 
 // Strategy 0 grows the sheet by one one-up towards the minimum, across
@@ -183,11 +175,10 @@ int SaveNest(DRAVOInterface& cad, LayoutNestingInfo& record, std::int16_t orient
 void DRAVOInterface::RunNesting(LayoutNestingInfo& record, const QK_TString& baseName, QK_TURL& mfgLocation,
                                 const LOTicketParam& ticket, bool namePerRotation, const QK_TURL& tryFolder,
                                 double rotation, int& nestingCodeOut, const QK_TString& nestingTypeCode,
-                                const LayoutTemplateNames& names, std::int16_t orientationCode,
-                                std::int32_t designCode, QK_TString& nestingTypeSwapText,
-                                QK_TString& gutterSwapText, const QK_TString& ticketDesignPath,
-                                const DesignInfo& namedDesignInfo, const DesignInfo& pathDesignInfo,
-                                QK_TString timeScript, int& passResult) {
+                                const LayoutTemplateNames& names, std::int16_t orientationCode, std::int32_t designCode,
+                                QK_TString& nestingTypeSwapText, QK_TString& gutterSwapText,
+                                const QK_TString& ticketDesignPath, const DesignInfo& namedDesignInfo,
+                                const DesignInfo& pathDesignInfo, QK_TString timeScript, int& passResult) {
   try {
     if (namePerRotation) {
       mfgLocation = tryFolder.Child(baseName + QK_TString::Format("_%d", static_cast<int>(rotation)));
@@ -203,8 +194,8 @@ void DRAVOInterface::RunNesting(LayoutNestingInfo& record, const QK_TString& bas
     if (!IsNestingCode(code)) {
       ReleaseLayoutObject();
       Report(Severity::kError, "shapejobs.error.invalidnestingtype", QK_TAny(nestingTypeCode));
-      QK_THROW(InvalidNestingTypeExceptionHandler(
-          QK_TString::Format(kInvalidNestingTypeText, nestingTypeCode.c_str())));
+      QK_THROW(
+          InvalidNestingTypeExceptionHandler(QK_TString::Format(kInvalidNestingTypeText, nestingTypeCode.c_str())));
     }
     const bool turned = orientationCode != designCode;
     if (turned && code != NestingType::kStraight) nestingTypeSwapText = kTrue;
@@ -223,9 +214,8 @@ void DRAVOInterface::RunNesting(LayoutNestingInfo& record, const QK_TString& bas
   }
 }
 
-int DRAVOInterface::RunNestPass(LayoutNestingInfo& record, const LOTicketParam& ticket,
-                                std::int16_t orientationCode, const DesignInfo& design,
-                                QK_TString timeScript) {
+int DRAVOInterface::RunNestPass(LayoutNestingInfo& record, const LOTicketParam& ticket, std::int16_t orientationCode,
+                                const DesignInfo& design, QK_TString timeScript) {
   // A failing script is reported with the control's error text.
   const auto ranScript = [this](const QK_TString& command) {
     if (RunCommand(command) == Status::kDone) return true;
@@ -234,8 +224,7 @@ int DRAVOInterface::RunNestPass(LayoutNestingInfo& record, const LOTicketParam& 
   };
   const auto pass = [&]() -> int {
     if (SizesSheet(record)) {
-      if (record.allocationStrategy == AllocationStrategy::kGrowToMinimum &&
-          record.fillSheet.EqualsIgnoreCase("YES")) {
+      if (record.allocationStrategy == AllocationStrategy::kGrowToMinimum && record.fillSheet.EqualsIgnoreCase("YES")) {
         SetStartSheet(record, design);
       }
       Report(Severity::kInformation, "shapejobs.message.sheetsizeX", QK_TAny(Number(record.sheetX)));
@@ -249,8 +238,7 @@ int DRAVOInterface::RunNestPass(LayoutNestingInfo& record, const LOTicketParam& 
       Report(Severity::kInformation, "shapejobs.message.runpostcommandscript", QK_TAny(ticket.commandScript));
       if (!ranScript(ticket.commandScript)) result = NestPassResult::kWarning;
     }
-    const QK_TString script =
-        timeScript.StartsWith(kFileScheme) ? QK_TURL(timeScript).ToString(true) : QK_TString();
+    const QK_TString script = timeScript.StartsWith(kFileScheme) ? QK_TURL(timeScript).ToString(true) : QK_TString();
     if (!ranScript(kTimeScriptCommand + script)) result = NestPassResult::kNotSaved;
     if (!fits) return NestPassResult::kNotSaved;
     if (record.mfgFilePath.Empty()) return result;
@@ -259,22 +247,17 @@ int DRAVOInterface::RunNestPass(LayoutNestingInfo& record, const LOTicketParam& 
   const auto fail = [this](const NestPassFailure& failure, const QK_TString& ownText) -> int {
     if (reporter != nullptr) {
       switch (failure.argument) {
-        case FailureArgument::kNone:
-          Report(Severity::kError, failure.key);
-          break;
+        case FailureArgument::kNone: Report(Severity::kError, failure.key); break;
         case FailureArgument::kLayoutError:
           Report(Severity::kError, failure.key, QK_TAny(GetLayoutErrorString()));
           break;
-        case FailureArgument::kOwnText:
-          Report(Severity::kError, failure.key, QK_TAny(ownText));
-          break;
+        case FailureArgument::kOwnText: Report(Severity::kError, failure.key, QK_TAny(ownText)); break;
       }
     }
     ReleaseLayoutObject();
     QK_THROW(InvalidMandatoryParameterValueExceptionHandler(QK_TString(failure.text)));
   };
-  return std::apply([&](const auto&... rows) { return CatchNestPassFailures(pass, fail, rows...); },
-                    kNestPassFailures);
+  return std::apply([&](const auto&... rows) { return CatchNestPassFailures(pass, fail, rows...); }, kNestPassFailures);
 }
 
 void DRAVOInterface::SetMFGTemplate(const QK_TString& reference) {
@@ -306,13 +289,13 @@ void DRAVOInterface::FitNestingSheetSize(LayoutNestingInfo& record, const Design
     if (record.allocationStrategy == AllocationStrategy::kGrowToMinimum && x != previousX && y != previousY) {
       if (GrowTowardsMinimum(record, design, x, y)) done = false;
       if (clip && x > record.sheetSizeX) {
-        clamp(record.sheetX, record.minSheetSizeX, record.exceedsMaxX, "shapejobs.message.nesting.sheetsizeX",
-              x, "shapejobs.warning.exceedMaxsheetsizeX");
+        clamp(record.sheetX, record.minSheetSizeX, record.exceedsMaxX, "shapejobs.message.nesting.sheetsizeX", x,
+              "shapejobs.warning.exceedMaxsheetsizeX");
         done = false;
       }
       if (clip && y > record.sheetSizeY) {
-        clamp(record.sheetY, record.minSheetSizeY, record.exceedsMaxY, "shapejobs.message.nesting.sheetsizeY",
-              y, "shapejobs.warning.exceedMaxsheetsizeY");
+        clamp(record.sheetY, record.minSheetSizeY, record.exceedsMaxY, "shapejobs.message.nesting.sheetsizeY", y,
+              "shapejobs.warning.exceedMaxsheetsizeY");
         done = false;
       }
     }

@@ -33,10 +33,8 @@ struct LengthRow {
 const LengthRow kLengthRows[] = {
     {"Sheet Size X", "LAY.SHT1.SIZEX", "shapejobs.message.sheetsizeX", &LayoutNestingInfo::sheetSizeX},
     {"Sheet Size Y", "LAY.SHT1.SIZEY", "shapejobs.message.sheetsizeY", &LayoutNestingInfo::sheetSizeY},
-    {"Minimum Sheet Size X", "DPRS.MINW", "shapejobs.message.minsheetsizeX",
-     &LayoutNestingInfo::minSheetSizeX},
-    {"Minimum Sheet Size Y", "DPRS.MINH", "shapejobs.message.minsheetsizeY",
-     &LayoutNestingInfo::minSheetSizeY},
+    {"Minimum Sheet Size X", "DPRS.MINW", "shapejobs.message.minsheetsizeX", &LayoutNestingInfo::minSheetSizeX},
+    {"Minimum Sheet Size Y", "DPRS.MINH", "shapejobs.message.minsheetsizeY", &LayoutNestingInfo::minSheetSizeY},
     {"Left Margin", "LAY.SHT1.LEFT", "shapejobs.message.leftmargin", &LayoutNestingInfo::leftMargin},
     {"Right Margin", "LAY.SHT1.RIGHT", "shapejobs.message.rightmargin", &LayoutNestingInfo::rightMargin},
     {"Top Margin", "LAY.SHT1.TOP", "shapejobs.message.topmargin", &LayoutNestingInfo::topMargin},
@@ -165,8 +163,7 @@ void ReadShrinkChoice(const EntryReader& reader, LayoutNestingInfo& record) {
   } else if (ShrinksSheet(record.allocationStrategy)) {
     // Only checked here: the placing reads the word from the entry itself.
     const QK_TString shrink = reader.Text("Shrink Sheet Size");
-    if (shrink.Empty())
-      reader.Refuse("shapejobs.error.emptyshrinksheet", "Shrink Sheet Size cannot be empty");
+    if (shrink.Empty()) reader.Refuse("shapejobs.error.emptyshrinksheet", "Shrink Sheet Size cannot be empty");
     if (!IsShrinkSheetWord(shrink)) {
       reader.Refuse("shapejobs.error.invalidshrinksheet", "Invalid value for Shrink sheet size");
     }
@@ -181,16 +178,14 @@ void DRAVOInterface::ApplyLayoutParameters(LayoutNestingInfo& record, const Stri
   const QK_TString strategy = reader.Text("Allocation Strategy");
   if (!strategy.Empty()) {
     record.allocationStrategy = reader.Convert<std::int16_t>("Allocation Strategy", strategy);
-    reader.Inform("shapejobs.message.allocationStrategy",
-                  QK_TString::Format("%d", record.allocationStrategy));
+    reader.Inform("shapejobs.message.allocationStrategy", QK_TString::Format("%d", record.allocationStrategy));
   }
   ReadLengths(*this, std::size(kLengthRows), reader, record, ticket);
   ReadFillSheet(reader, record);
   ReadShrinkChoice(reader, record);
 }
 
-void DRAVOInterface::ApplySheetSize(LayoutNestingInfo& record, const StringMap& entry,
-                                    const LOTicketParam& ticket) {
+void DRAVOInterface::ApplySheetSize(LayoutNestingInfo& record, const StringMap& entry, const LOTicketParam& ticket) {
   ReadLengths(*this, kSheetSizeRows, EntryReader(entry, reporter), record, ticket);
 }
 

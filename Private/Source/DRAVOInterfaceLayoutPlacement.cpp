@@ -140,8 +140,7 @@ void DRAVOInterface::PreparePrintItemDesign(const StringMap& entry, LayoutNestin
     CloseDesign();
   } catch (const PrintItemException&) {
     Report(Severity::kError, "shapejobs.message.printitemfailed", QK_TAny(printItem));
-    QK_THROW(
-        PrintItemExceptionHandler(QK_TString("Provided print item not present in the design :") + printItem));
+    QK_THROW(PrintItemExceptionHandler(QK_TString("Provided print item not present in the design :") + printItem));
   }
 }
 
@@ -187,8 +186,7 @@ bool DRAVOInterface::StepNestingSearch(LayoutNestingInfo& record, NestingSearchS
   return true;
 }
 
-void DRAVOInterface::PlacePrintItem(LayoutNestingInfo& record, const DesignInfo&,
-                                    const LOTicketParam& ticket) {
+void DRAVOInterface::PlacePrintItem(LayoutNestingInfo& record, const DesignInfo&, const LOTicketParam& ticket) {
   if (SetSheetSize(record.sheetX, record.sheetY, record.leftMargin, record.rightMargin, record.bottomMargin,
                    record.topMargin) != Status::kDone) {
     QK_THROW(SetSheetSizeException());
@@ -196,12 +194,10 @@ void DRAVOInterface::PlacePrintItem(LayoutNestingInfo& record, const DesignInfo&
   double firstGutter = 0.0;
   double secondGutter = 0.0;
   GetNestGutters(record, firstGutter, secondGutter);
-  if (SetNestData(GetEffectiveNestingCode(record), firstGutter, secondGutter, kNestDataFlag) !=
-      Status::kDone) {
+  if (SetNestData(GetEffectiveNestingCode(record), firstGutter, secondGutter, kNestDataFlag) != Status::kDone) {
     QK_THROW(SetNestDataFailedException());
   }
-  const std::int32_t printItem =
-      ValueOf(record.parameters, kPrintItemName).Empty() ? 0 : record.printItemIndex;
+  const std::int32_t printItem = ValueOf(record.parameters, kPrintItemName).Empty() ? 0 : record.printItemIndex;
   const std::int32_t oneup = AddOneup(GetOneupDesignReference(record, ticket));
   if (oneup < 1) QK_THROW(OneupAddException());
   if (layoutVersionFlag && SetRotation(record.rotation) != Status::kDone) QK_THROW(RotationFailedException());
@@ -230,14 +226,13 @@ bool DRAVOInterface::GetNestGutters(const LayoutNestingInfo& record, double& fir
   return swapped;
 }
 
-void DRAVOInterface::PlaceOneupRowsAndColumns(LayoutNestingInfo& record, std::int32_t oneup,
-                                              std::int32_t printItem) {
+void DRAVOInterface::PlaceOneupRowsAndColumns(LayoutNestingInfo& record, std::int32_t oneup, std::int32_t printItem) {
   std::int32_t rows = record.maxOneupsY;
   std::int32_t columns = record.maxOneupsX;
   if (record.fillSheet.EqualsIgnoreCase(kNo)) {
     if (record.oneupsX > record.maxOneupsX || record.oneupsY > record.maxOneupsY) {
-      Report(Severity::kInformation, "shapejobs.message.maxrowsandcols",
-             QK_TAny(QK_TString::Format("%d", rows)), QK_TAny(QK_TString::Format("%d", columns)));
+      Report(Severity::kInformation, "shapejobs.message.maxrowsandcols", QK_TAny(QK_TString::Format("%d", rows)),
+             QK_TAny(QK_TString::Format("%d", columns)));
       QK_THROW(OneupExceedMaxException());
     }
     rows = record.oneupsY;
@@ -256,19 +251,16 @@ void DRAVOInterface::ApplyManufacturingSheetSize(LayoutNestingInfo& record) {
   const double manufacturingX = ReadFloatText(EvaluateStringExpression("#MANSIZEX"));
   const double manufacturingY = ReadFloatText(EvaluateStringExpression("#MANSIZEY"));
   std::int16_t status = Status::kDone;  // of the last SetLayoutOption
-  const auto setOption = [&](ShrinkOption option) {
-    status = SetLayoutOption(option.vertical, option.horizontal);
-  };
+  const auto setOption = [&](ShrinkOption option) { status = SetLayoutOption(option.vertical, option.horizontal); };
 
   if (!AnyLimitFlag(record)) {
     // The sheet of the placed block; the options decide which side may shrink to it.
     SetSheetSize(record.leftMargin + manufacturingX + record.rightMargin,
-                 record.topMargin + manufacturingY + record.bottomMargin, record.leftMargin,
-                 record.rightMargin, record.bottomMargin, record.topMargin);
+                 record.topMargin + manufacturingY + record.bottomMargin, record.leftMargin, record.rightMargin,
+                 record.bottomMargin, record.topMargin);
     const int strategy = StrategyOf(record);
     const bool fills = record.fillSheet.EqualsIgnoreCase(kFillSheetYes);
-    if (fills &&
-        (strategy == AllocationStrategy::kGrowToMinimum || strategy == AllocationStrategy::kStrategyOne)) {
+    if (fills && (strategy == AllocationStrategy::kGrowToMinimum || strategy == AllocationStrategy::kStrategyOne)) {
       setOption(kShrinkBoth);
     } else if (fills && strategy == AllocationStrategy::kStrategyTwo) {
       setOption(kShrinkNone);
@@ -288,11 +280,9 @@ void DRAVOInterface::ApplyManufacturingSheetSize(LayoutNestingInfo& record) {
   if (status != Status::kDone) QK_THROW(ShrinkSheetException());
 }
 
-QK_TString DRAVOInterface::GetOneupDesignReference(const LayoutNestingInfo& record,
-                                                   const LOTicketParam& ticket) {
+QK_TString DRAVOInterface::GetOneupDesignReference(const LayoutNestingInfo& record, const LOTicketParam& ticket) {
   const bool enterprise = ticket.databaseKind == kEnterpriseKind;
-  if (enterprise &&
-      (ticket.selectDesign.EqualsIgnoreCase("project") || IsDatabaseReference(record.designReference))) {
+  if (enterprise && (ticket.selectDesign.EqualsIgnoreCase("project") || IsDatabaseReference(record.designReference))) {
     return record.designReference;
   }
   return record.designPath;

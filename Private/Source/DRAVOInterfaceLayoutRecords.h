@@ -89,8 +89,8 @@ class LayoutNestingInfo {
   QK_TString gutterSwap;       // "true": the two gutters exchanged
   double gutterX = 0.0;
   double gutterY = 0.0;
-  std::int32_t oneupsX = 0;  // one-ups across asked for; the search sets it
-  std::int32_t oneupsY = 0;  // one-ups down asked for
+  std::int32_t oneupsX = 0;     // one-ups across asked for; the search sets it
+  std::int32_t oneupsY = 0;     // one-ups down asked for
   std::int32_t maxOneupsX = 0;  // one-ups across that fit, read after adding the one-up
   std::int32_t maxOneupsY = 0;
   double leftMargin = 0.0;
@@ -115,7 +115,7 @@ class LayoutNestingInfo {
   double minSheetSizeY = 0.0;
   QK_TString fillSheet;  // "YES" or "No": as many one-ups as fit
   std::int16_t positionCode = 0;
-  double rotation = 0.0;  // degrees
+  double rotation = 0.0;   // degrees
   QK_TString shrinkSheet;  // "Clip To Minimum"
   // Set by the sheet fit when it clamped the sheet to a limit.
   bool exceedsMaxX = false;

@@ -87,9 +87,9 @@ QK_TString FormatReportTime(const std::tm& time) {
                             time.tm_min, time.tm_sec);
 }
 
-bool DRAVOInterface::WriteLayoutReport(const std::vector<std::shared_ptr<StringMap>>& results,
-                                       const QK_TURL& location, const LOTicketParam& ticket,
-                                       const DesignInfo& separateDesign, const std::vector<DesignInfo>& resultDesigns,
+bool DRAVOInterface::WriteLayoutReport(const std::vector<std::shared_ptr<StringMap>>& results, const QK_TURL& location,
+                                       const LOTicketParam& ticket, const DesignInfo& separateDesign,
+                                       const std::vector<DesignInfo>& resultDesigns,
                                        const std::vector<StringMapList>& resultCustomValues,
                                        const std::vector<std::shared_ptr<StringMap>>& errors,
                                        std::uint32_t errorCount) {

@@ -107,15 +107,13 @@ int DRAVOInterface::SelectBestNest(const std::vector<std::shared_ptr<StringMap>>
                                    const std::vector<DesignInfo>& designs,
                                    const std::vector<StringMapList>& customValues, StringMap& bestValues,
                                    DesignInfo& bestDesign, StringMapList& bestCustomValues) {
-  return SelectSmallest(values, designs, customValues, bestValues, bestDesign, bestCustomValues, NestScore,
-                        HasOneups);
+  return SelectSmallest(values, designs, customValues, bestValues, bestDesign, bestCustomValues, NestScore, HasOneups);
 }
 
 void DRAVOInterface::SelectLowestScrapResult(const std::vector<std::shared_ptr<StringMap>>& values,
                                              const std::vector<DesignInfo>& designs,
-                                             const std::vector<StringMapList>& customValues,
-                                             StringMap& bestValues, DesignInfo& bestDesign,
-                                             StringMapList& bestCustomValues) {
+                                             const std::vector<StringMapList>& customValues, StringMap& bestValues,
+                                             DesignInfo& bestDesign, StringMapList& bestCustomValues) {
   SelectSmallest(values, designs, customValues, bestValues, bestDesign, bestCustomValues, ScrapScore, AnyResult);
 }
 

@@ -103,8 +103,7 @@ void LayoutRun::RunEntry(const StringMap& values) {
     cad.GetGrainOrientations(orientations, names.grainDirection, ticket.crossGrain);
     entry.record.crossGrain = ticket.crossGrain;
     entry.record.grainCode = GrainCodeOf(names.grainDirection);
-    const bool twoPasses =
-        ticket.crossGrain.EqualsIgnoreCase(kYes) && names.grainDirection.EqualsIgnoreCase(kBoth);
+    const bool twoPasses = ticket.crossGrain.EqualsIgnoreCase(kYes) && names.grainDirection.EqualsIgnoreCase(kBoth);
 
     OpenEntryDesign(entry);
     entry.unitCode = 0;
@@ -115,8 +114,7 @@ void LayoutRun::RunEntry(const StringMap& values) {
       cad.Report(Severity::kError, "shapejobs.error.invalidunit", QK_TAny(ticket.units));
       QK_THROW(InvalidUnitException());
     }
-    cad.Report(Severity::kInformation, "shapejobs.message.unit",
-           QK_TAny(QK_TString::Format("%d", entry.unitCode)));
+    cad.Report(Severity::kInformation, "shapejobs.message.unit", QK_TAny(QK_TString::Format("%d", entry.unitCode)));
     if (ticket.nestingTypes.empty()) {
       cad.Report(Severity::kError, "shapejobs.message.invalidnesttype");
       QK_THROW(NestFailedException());
@@ -190,8 +188,7 @@ bool LayoutRun::RecordSearchPass(Entry& entry, const Nest& best) {
   const std::int32_t x = std::stoi(ValueOf(*best.result.values, "OneupsInXDirection").str());
   const std::int32_t y = std::stoi(ValueOf(*best.result.values, "OneupsInYDirection").str());
   const bool found = x >= 0 || y >= 0;
-  const bool fillPass =
-      search.fillPassPending && (FillsFirst(entry.record) || !search.strategyOnePassPending);
+  const bool fillPass = search.fillPassPending && (FillsFirst(entry.record) || !search.strategyOnePassPending);
   if (fillPass) {
     search.nextX = search.fillPassX = x;
     search.nextY = search.fillPassY = y;
@@ -239,8 +236,8 @@ void LayoutRun::TakeLocation(Nest& nest, int id) {
   }
 }
 
-bool LayoutRun::RunGuardedNest(Entry& entry, std::int16_t orientation, double rotation,
-                               const QK_TString& nestingType, std::vector<Nest>& pass) {
+bool LayoutRun::RunGuardedNest(Entry& entry, std::int16_t orientation, double rotation, const QK_TString& nestingType,
+                               std::vector<Nest>& pass) {
   try {
     RunNest(entry, orientation, rotation, nestingType, pass);
     return true;
@@ -289,8 +286,7 @@ void LayoutRun::RunNest(Entry& entry, std::int16_t orientation, double rotation,
                         std::vector<Nest>& pass) {
   LayoutNestingInfo& record = entry.nest;
   record = entry.record;
-  if (entry.Searching())
-    entry.search.searchContinues = cad.StepNestingSearch(record, entry.search, FillsFirst(record));
+  if (entry.Searching()) entry.search.searchContinues = cad.StepNestingSearch(record, entry.search, FillsFirst(record));
 
   handler.nestingType = nestingType;
   handler.formatClass = entry.names.formatClass;
@@ -323,9 +319,9 @@ void LayoutRun::RunNest(Entry& entry, std::int16_t orientation, double rotation,
   int passResult = NestPassResult::kClean;
   QK_TString nestingTypeSwap = kFalse;
   QK_TString gutterSwap = kFalse;
-  cad.RunNesting(record, nest.baseName, mfg, ticket, !nest.kept, nestFolder, rotation, code, nestingType,
-             entry.names, orientation, entry.designCode, nestingTypeSwap, gutterSwap, ticket.designPath,
-             entry.namedDesign, entry.pathDesign, timeScript, passResult);
+  cad.RunNesting(record, nest.baseName, mfg, ticket, !nest.kept, nestFolder, rotation, code, nestingType, entry.names,
+                 orientation, entry.designCode, nestingTypeSwap, gutterSwap, ticket.designPath, entry.namedDesign,
+                 entry.pathDesign, timeScript, passResult);
   if (passResult != NestPassResult::kClean) warning = 1;
 
   cad.CollectLayoutValues(*nest.result.values, mfg, entry.values, record, entry.names, gutterSwap, nestingTypeSwap);
@@ -369,7 +365,7 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   cad.OpenDesign(nested.LocalName());
   QK_TURL previewLocation;
   if (cad.WriteEntryPreview(nest.baseName, nested, previewLocation, tryFolder, ticket, entry.names, values,
-                        previewContext) != 0) {
+                            previewContext) != 0) {
     warning = 1;
   }
   if (!production) {

@@ -23,8 +23,7 @@ const QK_TString kProductionNumber(L"_<<autonr1/>>");
 
 // The extensions of the files the CAD operations write or open, which an
 // output location loses when it is given another one.
-const char* const kDesignFileExtensions[] = {".kpx", ".MFG", ".xml", ".JPG", ".PNG",
-                                             ".CF2", ".CFF2", ".DXF", ".DD3"};
+const char* const kDesignFileExtensions[] = {".kpx", ".MFG", ".xml", ".JPG", ".PNG", ".CF2", ".CFF2", ".DXF", ".DD3"};
 
 }  // namespace
 
@@ -158,8 +157,8 @@ QK_TString DRAVOInterface::WriteTimeScript() {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
   const QK_TURL script = TemporaryFile(".txt", true);
   try {
-    QK_TFile::WriteAll(script, QK_TString::Format("dset LAY.FIL1.TIME$ = \"%lld\"\n",
-                                                  static_cast<long long>(seconds.count())));
+    QK_TFile::WriteAll(script,
+                       QK_TString::Format("dset LAY.FIL1.TIME$ = \"%lld\"\n", static_cast<long long>(seconds.count())));
   } catch (const QK_EException&) {
     // The layout then runs without the time; the script's place is its answer all the same.
   }

@@ -29,8 +29,8 @@ class DesignInfo {
   QK_TString designName;
   QK_TString boardCode;
   QK_TString boardDescription;
-  QK_TString units;                // "millimeters" or "inches"
-  double productBlankArea = 0.0;  // square centimetres
+  QK_TString units;                         // "millimeters" or "inches"
+  double productBlankArea = 0.0;            // square centimetres
   std::map<QK_TString, QK_TString> values;  // menu and custom variables by name
   double manufacturingSizeX = 0.0;
   double manufacturingSizeY = 0.0;

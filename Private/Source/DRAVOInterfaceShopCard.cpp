@@ -66,8 +66,7 @@ int ShopCardRun::Run() {
   DRAVOInterface::PrintItemNameLists lists;
   DRAVOInterface::PrintItemNameLists namedLists;
   DRAVOInterface::CollectOutputPrintItems(record, lists, namedLists);
-  const bool perPrintItem =
-      !namedLists.empty() && ExtensionOf(reference).EqualsIgnoreCase(kNativeDesignExtension);
+  const bool perPrintItem = !namedLists.empty() && ExtensionOf(reference).EqualsIgnoreCase(kNativeDesignExtension);
   if (!perPrintItem) {
     cad.ApplyLayerClasses(record);
     RunHook(kPreOutput, "shapejobs.message.shopcardrunpreoutput");
@@ -152,7 +151,8 @@ int ShopCardRun::SaveRebuiltDesign() {
     return 1;
   }
   QK_TURL url = cad.MakeDesignURL(target);
-  if (!url.Extension().EqualsIgnoreCase(kNativeDesignExtension)) DRAVOInterface::ChangeExtension(url, kNativeDesignExtension);
+  if (!url.Extension().EqualsIgnoreCase(kNativeDesignExtension))
+    DRAVOInterface::ChangeExtension(url, kNativeDesignExtension);
   if (url.LocalName().Empty()) return 0;
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardsaverebuildurl", QK_TAny(url));
   const int result = cad.SaveDesign(url.LocalName()) == Status::kDoneWithRemarks ? 1 : 0;

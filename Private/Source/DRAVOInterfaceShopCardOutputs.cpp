@@ -24,8 +24,7 @@ const QK_TString kXmlExtension(L".xml");
 bool ParseSampleType(const QK_TString& text, std::int16_t& sampleType) {
   const std::string& digits = text.str();
   const std::size_t start = !digits.empty() && (digits[0] == '+' || digits[0] == '-') ? 1 : 0;
-  if (digits.size() == start || digits.find_first_not_of("0123456789", start) != std::string::npos)
-    return false;
+  if (digits.size() == start || digits.find_first_not_of("0123456789", start) != std::string::npos) return false;
   errno = 0;
   const long value = std::strtol(digits.c_str(), nullptr, 10);
   if (errno != 0 || value < std::numeric_limits<std::int16_t>::min() ||
@@ -50,8 +49,7 @@ void DRAVOInterface::OutputDesign(const OutputsInfo& output, const QK_TString& p
   QK_THROW(DravoError(QK_TString("OutputDesign failed"), QK_TAny(GetErrorString())));
 }
 
-void DRAVOInterface::WriteMultipleOutputsDocument(const ShopCardTicketData& record,
-                                                  xercesc::DOMDocument& document) {
+void DRAVOInterface::WriteMultipleOutputsDocument(const ShopCardTicketData& record, xercesc::DOMDocument& document) {
   QK_TString fileName = record.outputLocation.LocalName();
   EnsureXmlExtension(fileName);
   WriteXmlDocument(document, QK_TURL::FromLocalPath(fileName));
@@ -68,8 +66,8 @@ void DRAVOInterface::SelectPrintItemForOutput(const std::int32_t& index) {
   QK_THROW(DravoError());
 }
 
-void DRAVOInterface::CheckPrintItemMatched(const bool& found, const std::int32_t& index,
-                                           const std::int32_t& count, const QK_TString& printItemName) {
+void DRAVOInterface::CheckPrintItemMatched(const bool& found, const std::int32_t& index, const std::int32_t& count,
+                                           const QK_TString& printItemName) {
   if (found || index != count) return;
   Report(Severity::kError, "shapejobs.error.noprintitemmatch", QK_TAny(printItemName));
   QK_THROW(TaskError());

@@ -22,8 +22,7 @@ bool NamesEveryPrintItem(const std::vector<QK_TString>& names) {
 
 }  // namespace
 
-QK_TString DRAVOInterface::MakePrintItemOutputName(QK_TString& outputLocation,
-                                                   const QK_TString& printItemName) {
+QK_TString DRAVOInterface::MakePrintItemOutputName(QK_TString& outputLocation, const QK_TString& printItemName) {
   outputLocation = ToForwardSlashes(outputLocation);
   const QK_TString item = SanitizeFileName(printItemName);
   // Only a "." of the file name starts its extension, not one of a folder.
@@ -114,8 +113,7 @@ void DRAVOInterface::OutputListedPrintItems(const ShopCardTicketData& record,
   }
 }
 
-void DRAVOInterface::RunShopCardOutputList(const ShopCardTicketData& record,
-                                           const PrintItemNameLists& printItemLists,
+void DRAVOInterface::RunShopCardOutputList(const ShopCardTicketData& record, const PrintItemNameLists& printItemLists,
                                            PrintItemNameLists& produced) {
   ShopCardRun steps(*this, record);
   const QK_TString reference = MakeDesignInfoReference(record);
@@ -126,8 +124,7 @@ void DRAVOInterface::RunShopCardOutputList(const ShopCardTicketData& record,
     std::vector<QK_TString> made;
     if (const OutputsInfo* output = record.outputs[k].get()) {
       Report(Severity::kInformation, "shapejobs.message.shopcardrunoutput", QK_TAny(output->Name));
-      const std::vector<QK_TString> names =
-          k < printItemLists.size() ? printItemLists[k] : std::vector<QK_TString>();
+      const std::vector<QK_TString> names = k < printItemLists.size() ? printItemLists[k] : std::vector<QK_TString>();
       if (output->Name.Empty() || output->Copies == 0) {
         // Nothing to make.
       } else if (names.empty()) {
@@ -156,8 +153,7 @@ void ShopCardRun::OutputWholeDesign(const QK_TString& designReference, const Out
   cad.CloseDesign();
 }
 
-void DRAVOInterface::RunShopCardSingleOutput(const ShopCardTicketData& record,
-                                             const PrintItemNameLists& printItemLists,
+void DRAVOInterface::RunShopCardSingleOutput(const ShopCardTicketData& record, const PrintItemNameLists& printItemLists,
                                              std::vector<QK_TString>& produced) {
   if (record.outputs.empty() || !record.outputs.front() || printItemLists.empty()) {
     QK_THROW(QK_EException(QK_TString("A shop card without an output has no output to run")));

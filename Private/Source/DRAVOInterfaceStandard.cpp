@@ -177,8 +177,7 @@ int DRAVOInterface::RunStyle(RunStandardTicketData& record) {
                                     ? SetStringVariable(variable->Name, variable->Value)
                                     : SetNumericVariable(variable->Name, LeadingNumber(variable->Value));
     if (status != Status::kDone) {
-      Report(Severity::kWarning, "shapejobs.message.variablenotexist",
-             QK_TAny(variable->Name + "," + variable->Value));
+      Report(Severity::kWarning, "shapejobs.message.variablenotexist", QK_TAny(variable->Name + "," + variable->Value));
       result = 1;
     }
   }

@@ -26,9 +26,7 @@ class DRAVOWrapper : public DravoDriver {
   std::int16_t SetDesignCustomer(std::int32_t id, std::int32_t second) override {
     return Record().SetCustomer(id, second);
   }
-  std::int16_t SetDesignOwner(std::int32_t id, std::int32_t second) override {
-    return Record().SetOwner(id, second);
-  }
+  std::int16_t SetDesignOwner(std::int32_t id, std::int32_t second) override { return Record().SetOwner(id, second); }
   std::int16_t SetDesignDesigner(std::int32_t id, std::int32_t second) override {
     return Record().SetDesigner(id, second);
   }
@@ -51,12 +49,11 @@ class DRAVOWrapper : public DravoDriver {
   // Creates the search object of `profile` into `object`, given the
   // connection.
   template <class Answer>
-  void InitSearchObject(DispatchPtr<SearchObjectDispatch<Answer>>& object,
-                        const SearchObjectProfile& profile);
+  void InitSearchObject(DispatchPtr<SearchObjectDispatch<Answer>>& object, const SearchObjectProfile& profile);
   // The id that the search object finds by the two texts, or an empty text.
   template <class Answer>
-  QK_TString Find(SearchObjectDispatch<Answer>* object, const SearchObjectProfile& profile,
-                  const QK_TString& first, const QK_TString& second);
+  QK_TString Find(SearchObjectDispatch<Answer>* object, const SearchObjectProfile& profile, const QK_TString& first,
+                  const QK_TString& second);
 
   // Released in reverse order, before the controls: the company and person
   // objects work on the connection, so they go before it.

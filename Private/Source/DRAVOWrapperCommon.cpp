@@ -113,8 +113,7 @@ std::int16_t DravoDriver::SaveDesign(const QK_TString& path) {
   if (status == Status::kDone) return status;
   if (status == Status::kDoneWithRemarks) {
     if (reporter != nullptr) {
-      Report(Severity::kWarning, "shapejob.warning.savedesignwithinfo", QK_TAny(path),
-             QK_TAny(GetErrorString()));
+      Report(Severity::kWarning, "shapejob.warning.savedesignwithinfo", QK_TAny(path), QK_TAny(GetErrorString()));
     }
     return status;
   }
@@ -208,13 +207,11 @@ QK_TString DravoDriver::GetVariableValue(const QK_TString& name) {
 
 // Design facts and images.
 
-std::int16_t DravoDriver::ExportImage(std::int16_t kind, const QK_TString& path, std::int16_t a,
-                                      std::int16_t b, std::int32_t c, std::int32_t d, std::int32_t e,
-                                      std::int32_t f, std::int32_t g) {
+std::int16_t DravoDriver::ExportImage(std::int16_t kind, const QK_TString& path, std::int16_t a, std::int16_t b,
+                                      std::int32_t c, std::int32_t d, std::int32_t e, std::int32_t f, std::int32_t g) {
   const VARIANT values[5] = {IntegerVariant(c), IntegerVariant(d), IntegerVariant(e), IntegerVariant(f),
                              IntegerVariant(g)};
-  return mainControl_->ExportImage(kind, path, a, b, &values[0], &values[1], &values[2], &values[3],
-                                   &values[4]);
+  return mainControl_->ExportImage(kind, path, a, b, &values[0], &values[1], &values[2], &values[3], &values[4]);
 }
 
 std::int16_t DravoDriver::GetText62(QK_TString& text) {

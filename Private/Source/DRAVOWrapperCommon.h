@@ -51,9 +51,7 @@ class DravoDriver : public DRAVOInterface {
   void StartControl() override;
   QK_TString GetVersion() override;
   std::int16_t InvokeMethod13() override { return mainControl_->InvokeMethod13(); }
-  std::int16_t SetLayer(std::int32_t index, std::int16_t on) override {
-    return mainControl_->SetLayer(index, on);
-  }
+  std::int16_t SetLayer(std::int32_t index, std::int16_t on) override { return mainControl_->SetLayer(index, on); }
   std::int16_t Rebuild() override { return mainControl_->Rebuild(); }
   std::int16_t InvokeMethod16(const QK_TString& outputName, std::int16_t sampleType,
                               const QK_TString& outputPath) override {
@@ -83,8 +81,8 @@ class DravoDriver : public DRAVOInterface {
   void SetBoardCodeAndDescription(const QK_TString& boardCode, const QK_TString& description) override;
   void SetPrintSide(std::int16_t printSide) override { mainControl_->SetPrintSide(printSide); }
   void StartStandardControl() override;
-  void OpenStandard(const QK_TString& standard, std::int16_t option, std::int16_t unit,
-                    const QK_TString& text, const QK_TString& parameterSet) override;
+  void OpenStandard(const QK_TString& standard, std::int16_t option, std::int16_t unit, const QK_TString& text,
+                    const QK_TString& parameterSet) override;
   int RunStandard(const VariableList& variables) override;
   void SaveStandardDesign(const QK_TString& path) override;
   void SetOption36(std::int16_t value) override { mainControl_->SetOption36(value); }
@@ -93,9 +91,7 @@ class DravoDriver : public DRAVOInterface {
   std::int16_t SetSheetSize(double a, double b, double c, double d, double e, double f) override {
     return Layout().SetSheetSize(a, b, c, d, e, f);
   }
-  std::int32_t AddOneup(const QK_TString& designReference) override {
-    return Layout().AddOneup(designReference);
-  }
+  std::int32_t AddOneup(const QK_TString& designReference) override { return Layout().AddOneup(designReference); }
   std::int16_t SetNestData(std::int32_t nestingType, double gapX, double gapY, std::int16_t flag) override {
     return Layout().SetNestData(nestingType, gapX, gapY, flag);
   }
@@ -132,9 +128,8 @@ class DravoDriver : public DRAVOInterface {
   std::int16_t SetRotation(double angle) override { return Layout().SetRotation(angle); }
   void ReleaseLayoutObject() override { layout_.reset(); }
 
-  std::int16_t ExportImage(std::int16_t kind, const QK_TString& path, std::int16_t a, std::int16_t b,
-                           std::int32_t c, std::int32_t d, std::int32_t e, std::int32_t f,
-                           std::int32_t g) override;
+  std::int16_t ExportImage(std::int16_t kind, const QK_TString& path, std::int16_t a, std::int16_t b, std::int32_t c,
+                           std::int32_t d, std::int32_t e, std::int32_t f, std::int32_t g) override;
   std::int16_t GetImageSetting60() override { return mainControl_->ImageSetting60(); }
   std::int16_t GetIndustryCode() override { return mainControl_->IndustryCode(); }
   std::int16_t GetText62(QK_TString& text) override;
@@ -147,8 +142,8 @@ class DravoDriver : public DRAVOInterface {
                           std::int16_t d) override;
   std::int16_t GetUnit() override;
   std::int16_t ExportThumbnail(const QK_TString& path) override;
-  int GenerateDocPlots(const QK_TString& designName, const QK_TURL& folder, PlotList& plots,
-                       std::int16_t width, std::int16_t height, const DeliveredLocations& delivered) override;
+  int GenerateDocPlots(const QK_TString& designName, const QK_TURL& folder, PlotList& plots, std::int16_t width,
+                       std::int16_t height, const DeliveredLocations& delivered) override;
   std::int16_t DeletePrintItem(std::int32_t index) override { return mainControl_->DeletePrintItem(index); }
   std::int16_t CheckPrintItem(std::int32_t number, std::int32_t kind, std::int32_t index) override {
     return mainControl_->CheckPrintItem(number, kind, index);

@@ -76,8 +76,7 @@ const MainControlRow kMainControlRows[] = {
 MainControlIds MainIds(bool enterprise) {
   MainControlIds ids{};
   ids.enterprise = enterprise;
-  for (const MainControlRow& row : kMainControlRows)
-    ids.*row.member = enterprise ? row.enterprise : row.conventional;
+  for (const MainControlRow& row : kMainControlRows) ids.*row.member = enterprise ? row.enterprise : row.conventional;
   return ids;
 }
 

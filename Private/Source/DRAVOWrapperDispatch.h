@@ -132,12 +132,10 @@ class TypedDispatch : public COleDispatchDriver {
  protected:
   template <class Result, class... Args>
   Result Call(DISPID id, Args&&... args) {
-    static_assert(((detail::kParam<std::decay_t<Args>> != 0) && ...),
-                  "argument that automation does not pass");
+    static_assert(((detail::kParam<std::decay_t<Args>> != 0) && ...), "argument that automation does not pass");
     const char params[] = {detail::kParam<std::decay_t<Args>>..., '\0'};
     if constexpr (std::is_void_v<Result>) {
-      InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr, params,
-                   detail::Passed<std::decay_t<Args>>{args}.Get()...);
+      InvokeHelper(id, DISPATCH_METHOD, VT_EMPTY, nullptr, params, detail::Passed<std::decay_t<Args>>{args}.Get()...);
     } else {
       typename detail::Automation<Result>::Storage result{};
       InvokeHelper(id, DISPATCH_METHOD, detail::Automation<Result>::kType, &result, params,
@@ -201,9 +199,7 @@ class MainControlDispatch : public TypedDispatch {
   }
   std::int16_t AfterLogin() { return Call<std::int16_t>(ids_.afterLogin, kZero32); }
   std::int16_t InvokeMethod13() { return Call<std::int16_t>(ids_.invokeMethod13); }
-  std::int16_t SetLayer(std::int32_t index, std::int16_t on) {
-    return Call<std::int16_t>(ids_.setLayer, index, on);
-  }
+  std::int16_t SetLayer(std::int32_t index, std::int16_t on) { return Call<std::int16_t>(ids_.setLayer, index, on); }
   std::int16_t Rebuild() { return Call<std::int16_t>(ids_.rebuild, kZero); }
   std::int16_t InvokeMethod16(const QK_TString& first, std::int16_t value, const QK_TString& second) {
     return Call<std::int16_t>(ids_.invokeMethod16, first, value, second);
@@ -242,19 +238,14 @@ class MainControlDispatch : public TypedDispatch {
   void SetOption36(std::int16_t value) { Call<void>(ids_.setOption36, value); }
   // A new reference the caller owns.
   IDispatch* LayoutObject() { return Call<IDispatch*>(ids_.layoutObject); }
-  QK_TString EvaluateString(const QK_TString& expression) {
-    return Call<QK_TString>(ids_.evaluateString, expression);
-  }
-  double EvaluateNumeric(const QK_TString& expression) {
-    return Call<double>(ids_.evaluateNumeric, expression);
-  }
+  QK_TString EvaluateString(const QK_TString& expression) { return Call<QK_TString>(ids_.evaluateString, expression); }
+  double EvaluateNumeric(const QK_TString& expression) { return Call<double>(ids_.evaluateNumeric, expression); }
   std::int16_t PreparePrintItems(std::int32_t number, bool flag) {
     return Call<std::int16_t>(ids_.preparePrintItems, number, flag);
   }
   std::int16_t ExpressionError() { return Call<std::int16_t>(ids_.expressionError); }
-  std::int16_t ExportImage(std::int16_t kind, const QK_TString& path, std::int16_t a, std::int16_t b,
-                           const VARIANT* c, const VARIANT* d, const VARIANT* e, const VARIANT* f,
-                           const VARIANT* g) {
+  std::int16_t ExportImage(std::int16_t kind, const QK_TString& path, std::int16_t a, std::int16_t b, const VARIANT* c,
+                           const VARIANT* d, const VARIANT* e, const VARIANT* f, const VARIANT* g) {
     return Call<std::int16_t>(ids_.exportImage, kind, path, a, b, c, d, e, f, g);
   }
   std::int16_t ImageSetting60() { return Call<std::int16_t>(ids_.imageSetting60); }
@@ -265,9 +256,7 @@ class MainControlDispatch : public TypedDispatch {
   double NumericVariable(const QK_TString& name) { return Call<double>(ids_.numericVariable, name); }
   QK_TString StringVariable(const QK_TString& name) { return Call<QK_TString>(ids_.stringVariable, name); }
   std::int16_t Unit() { return Call<std::int16_t>(ids_.unit); }
-  std::int16_t ExportThumbnail(const QK_TString& path) {
-    return Call<std::int16_t>(ids_.exportThumbnail, path);
-  }
+  std::int16_t ExportThumbnail(const QK_TString& path) { return Call<std::int16_t>(ids_.exportThumbnail, path); }
   void SetOption72(std::int16_t value) { Call<void>(ids_.setOption72, value); }
   std::int16_t DeletePrintItem(std::int32_t index) { return Call<std::int16_t>(ids_.deletePrintItem, index); }
   std::int16_t CheckPrintItem(std::int32_t number, std::int32_t kind, std::int32_t index) {
@@ -289,9 +278,7 @@ class MainControlDispatch : public TypedDispatch {
   }
   // A new reference the caller owns.
   IDispatch* DesignRecord() { return Call<IDispatch*>(ids_.designRecord); }
-  std::int16_t SetDefaultsLocation(const QK_TString& path) {
-    return Call<std::int16_t>(ids_.defaultsLocation, path);
-  }
+  std::int16_t SetDefaultsLocation(const QK_TString& path) { return Call<std::int16_t>(ids_.defaultsLocation, path); }
   std::int16_t Disconnect() { return Call<std::int16_t>(ids_.disconnect); }
   std::int16_t Connect(const QK_TString& dataSourceName) {
     return Call<std::int16_t>(ids_.connect, dataSourceName, kNoText, kNoText);
@@ -304,8 +291,7 @@ class MainControlDispatch : public TypedDispatch {
 // Dispatch ids of the standards component (the enterprise one numbers its
 // methods one higher).
 struct StandardsIds {
-  DISPID login, open, menuCount, menu, plot, valueCheck, conditionCheck, errorText, finish, finalCheck, save,
-      menuXml;
+  DISPID login, open, menuCount, menu, plot, valueCheck, conditionCheck, errorText, finish, finalCheck, save, menuXml;
 };
 extern const StandardsIds kConventionalStandardsIds;
 extern const StandardsIds kEnterpriseStandardsIds;
@@ -317,15 +303,13 @@ class StandardsDispatch : public TypedDispatch {
   std::int16_t Login(const QK_TString& location, const QK_TString& user, const QK_TString& password) {
     return Call<std::int16_t>(ids_.login, location, user, password, kZero, kZero);
   }
-  std::int16_t Open(const QK_TString& standard, std::int16_t option, std::int16_t unit,
-                    const QK_TString& text, const QK_TString& parameterSet) {
+  std::int16_t Open(const QK_TString& standard, std::int16_t option, std::int16_t unit, const QK_TString& text,
+                    const QK_TString& parameterSet) {
     return Call<std::int16_t>(ids_.open, standard, option, unit, text, parameterSet);
   }
   std::int16_t MenuCount() { return Call<std::int16_t>(ids_.menuCount); }
   // A new reference the caller owns.
-  IDispatch* Menu(std::int16_t menu, std::int16_t previous) {
-    return Call<IDispatch*>(ids_.menu, menu, previous);
-  }
+  IDispatch* Menu(std::int16_t menu, std::int16_t previous) { return Call<IDispatch*>(ids_.menu, menu, previous); }
   std::int16_t Plot(std::int16_t menu, std::int16_t item, const QK_TString& path, std::int16_t width,
                     std::int16_t height) {
     return Call<std::int16_t>(ids_.plot, menu, item, path, kOne, width, height);
@@ -336,8 +320,7 @@ class StandardsDispatch : public TypedDispatch {
   std::int16_t Finish(std::int16_t lastMenu) { return Call<std::int16_t>(ids_.finish, lastMenu); }
   std::int16_t FinalCheck() { return Call<std::int16_t>(ids_.finalCheck); }
   std::int16_t Save(const QK_TString& path) { return Call<std::int16_t>(ids_.save, path); }
-  std::int16_t MenuXml(const QK_TString& path, std::int16_t a, std::int16_t b, std::int16_t c,
-                       std::int16_t d) {
+  std::int16_t MenuXml(const QK_TString& path, std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d) {
     return Call<std::int16_t>(ids_.menuXml, path, a, b, c, d);
   }
 
@@ -409,10 +392,10 @@ class LayoutDispatch : public TypedDispatch {
   std::int16_t SetRotation(double angle) { return Call<std::int16_t>(kSetRotation, angle); }
 
  private:
-  static constexpr DISPID kSetSheetSize = 1, kAddOneup = 2, kQueryOneup43 = 3, kQueryOneup44 = 4,
-                          kPlaceOneupGrid = 5, kInvokeMethod51 = 6, kSetLayoutOption = 7, kReset = 8,
-                          kErrorText = 9, kSetNestData = 10, kPositionOneups = 12, kLayoutValue46 = 13,
-                          kLayoutValue47 = 14, kPlaceOneupGridAlt = 15, kSetRotation = 16;
+  static constexpr DISPID kSetSheetSize = 1, kAddOneup = 2, kQueryOneup43 = 3, kQueryOneup44 = 4, kPlaceOneupGrid = 5,
+                          kInvokeMethod51 = 6, kSetLayoutOption = 7, kReset = 8, kErrorText = 9, kSetNestData = 10,
+                          kPositionOneups = 12, kLayoutValue46 = 13, kLayoutValue47 = 14, kPlaceOneupGridAlt = 15,
+                          kSetRotation = 16;
 };
 
 // The design-database objects of a conventional installation.
@@ -459,15 +442,9 @@ using PersonDispatch = SearchObjectDispatch<std::int32_t>;
 class DesignRecordDispatch : public TypedDispatch {
  public:
   explicit DesignRecordDispatch(IDispatch* record) : TypedDispatch(record, TRUE) {}
-  std::int16_t SetCustomer(std::int32_t id, std::int32_t second) {
-    return Call<std::int16_t>(kCustomer, id, second);
-  }
-  std::int16_t SetOwner(std::int32_t id, std::int32_t second) {
-    return Call<std::int16_t>(kOwner, id, second);
-  }
-  std::int16_t SetDesigner(std::int32_t id, std::int32_t second) {
-    return Call<std::int16_t>(kDesigner, id, second);
-  }
+  std::int16_t SetCustomer(std::int32_t id, std::int32_t second) { return Call<std::int16_t>(kCustomer, id, second); }
+  std::int16_t SetOwner(std::int32_t id, std::int32_t second) { return Call<std::int16_t>(kOwner, id, second); }
+  std::int16_t SetDesigner(std::int32_t id, std::int32_t second) { return Call<std::int16_t>(kDesigner, id, second); }
   std::int16_t SetSalesperson(std::int32_t id, std::int32_t second) {
     return Call<std::int16_t>(kSalesperson, id, second);
   }

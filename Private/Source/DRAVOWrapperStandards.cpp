@@ -43,22 +43,19 @@ void RemoveNamed(VariableList& variables, const QK_TString& name) {
 
 }  // namespace
 
-void DravoDriver::FailStandard(const char* key, const QK_TString& errorText, const char* message,
-                               unsigned int line) {
+void DravoDriver::FailStandard(const char* key, const QK_TString& errorText, const char* message, unsigned int line) {
   Report(Severity::kError, key, QK_TAny(errorText));
   Raise(DravoError(QK_TString(message), QK_TAny(errorText)), line);
 }
 
 void DravoDriver::ApplyVariable(MenuItemDispatch& item, std::int16_t kind, VariableList& working) {
-  const QK_TString name =
-      (kind == MenuKind::kText || kind == MenuKind::kWholeNumber) ? item.Name() : QK_TString();
+  const QK_TString name = (kind == MenuKind::kText || kind == MenuKind::kWholeNumber) ? item.Name() : QK_TString();
   const Variable* found = FindVariable(working, name);
   if (found != nullptr) {
     if (kind == MenuKind::kWholeNumber) {
       const long long value = LeadingWholeNumber(found->Value);
       if (!FitsWholeNumberItem(value)) {
-        FailStandard("shapejobs.message.variableerror", found->Name + "," + found->Value,
-                     profile_.valueCheckFailure);
+        FailStandard("shapejobs.message.variableerror", found->Name + "," + found->Value, profile_.valueCheckFailure);
       }
       item.SetValue(static_cast<std::int16_t>(value));
     } else if (kind == MenuKind::kText) {
@@ -96,12 +93,10 @@ int DravoDriver::RunStandard(const VariableList& variables) {
       }
       const std::int16_t conditionCheck = standards_->ConditionCheck(menu);
       if (conditionCheck == Status::kStandardWarning) {
-        Report(Severity::kWarning, "shapejobs.message.checkconditionviolated",
-               QK_TAny(standards_->ErrorText()));
+        Report(Severity::kWarning, "shapejobs.message.checkconditionviolated", QK_TAny(standards_->ErrorText()));
         warning = 1;
       } else if (conditionCheck != Status::kDone) {
-        FailStandard("shapejobs.message.checkconditionviolated", standards_->ErrorText(),
-                     "Runstandard failed");
+        FailStandard("shapejobs.message.checkconditionviolated", standards_->ErrorText(), "Runstandard failed");
       }
       previous = menu;
       ++menu;
@@ -109,8 +104,7 @@ int DravoDriver::RunStandard(const VariableList& variables) {
 
     for (const auto& variable : working) {
       if (!variable) continue;
-      Report(Severity::kWarning, "shapejobs.message.variablenotexist",
-             QK_TAny(variable->Name + "," + variable->Value));
+      Report(Severity::kWarning, "shapejobs.message.variablenotexist", QK_TAny(variable->Name + "," + variable->Value));
       warning = 1;
     }
 

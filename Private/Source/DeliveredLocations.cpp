@@ -7,9 +7,7 @@
 
 namespace CAD {
 
-bool DeliveredLocations::Has(const QK_TURL& location) const {
-  return locations_.count(location.LocalName()) != 0;
-}
+bool DeliveredLocations::Has(const QK_TURL& location) const { return locations_.count(location.LocalName()) != 0; }
 
 bool DeliveredLocations::ByThisInput(const QK_TURL& location) const {
   const auto found = locations_.find(location.LocalName());

@@ -23,10 +23,7 @@ const DriverProfile kEnterpriseProfile = {
 
 EDRAVOWrapper::EDRAVOWrapper(TW_TTask* reporter, const QK_TString& location, const QK_TString& userName,
                              const QK_TString& password)
-    : DravoDriver(reporter, kEnterpriseProfile),
-      location_(location),
-      userName_(userName),
-      password_(password) {
+    : DravoDriver(reporter, kEnterpriseProfile), location_(location), userName_(userName), password_(password) {
   StartControl();
   StartStandardControl();
 }

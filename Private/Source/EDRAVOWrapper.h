@@ -12,8 +12,7 @@ class EDRAVOWrapper : public DravoDriver {
  public:
   // Starts and logs in both controls; a refused login throws LoginFailed
   // with the control's error text, and what was created is released.
-  EDRAVOWrapper(TW_TTask* reporter, const QK_TString& location, const QK_TString& userName,
-                const QK_TString& password);
+  EDRAVOWrapper(TW_TTask* reporter, const QK_TString& location, const QK_TString& userName, const QK_TString& password);
   ~EDRAVOWrapper() override;
 
   void StartControl() override;

@@ -38,9 +38,8 @@ const NestingType kNestingTypes[] = {
     {"Reverse 2nd Column Align Nest", "5"},
 };
 
-const char* const kPositions[] = {"Left Top",      "Center Top",   "Right Top",   "Left Center", "Center Center",
+const char* const kPositions[] = {"Left Top",     "Center Top",  "Right Top",     "Left Center", "Center Center",
                                   "Right Center", "Left Bottom", "Center Bottom", "Right Bottom"};
-
 
 // True when the ticket server knows the workflow: its answer, a list of
 // the workflow's attributes, is not empty.
@@ -83,10 +82,7 @@ const TemplateFieldNames& LayoutTemplateFieldNames() {
 
 LOTicketBuilder::LOTicketBuilder(AT_TTicket& ticket, const QK_TURL& inputFile, StringMapList& templateRecords,
                                  LOTicketParam& record, TW_TTask& task)
-    : reader_(task, ticket, inputFile, kFamily),
-      task_(task),
-      templateRecords_(templateRecords),
-      record_(record) {}
+    : reader_(task, ticket, inputFile, kFamily), task_(task), templateRecords_(templateRecords), record_(record) {}
 
 bool LOTicketBuilder::BuildTicketData() {
   const QK_TString recordXPath = ReadRecordXPath();
@@ -221,7 +217,8 @@ void LOTicketBuilder::ReadNestingTypes() {
   std::set<QK_TString> codes;
   if (entries.Empty()) codes.insert("1");
   for (const QK_TAny& entry : entries) {
-    const TicketValue value = reader_.Evaluate(TicketReader::EntryText(entry.AsDict(), "NESTING_TYPE", kList), "NestingType");
+    const TicketValue value =
+        reader_.Evaluate(TicketReader::EntryText(entry.AsDict(), "NESTING_TYPE", kList), "NestingType");
     if (!value.Blank()) reader_.Log("nestingtype", value.value);
     if (!value.value.Empty()) AddNestingCodes(value.value, codes);
   }
@@ -282,8 +279,7 @@ void LOTicketBuilder::ReadCustomVariablesByXPath(const CustomVariableXPaths& val
   const auto fail = [](const QK_TString& names, const QK_TString& types, const QK_TString& expressions,
                        unsigned int line) {
     ThrowTicketException<LOXpathVarResolveException>(
-        QK_TString::Format("Name : %s , Type : %s, Expression : %s", names.c_str(), types.c_str(),
-                           expressions.c_str()),
+        QK_TString::Format("Name : %s , Type : %s, Expression : %s", names.c_str(), types.c_str(), expressions.c_str()),
         kSourceName, line);
   };
   const auto names = TicketReader::XPathOf(values.names);

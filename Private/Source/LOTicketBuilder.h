@@ -66,8 +66,8 @@ class TemplateTransform {
 
 class LOTicketBuilder {
  public:
-  LOTicketBuilder(AT_TTicket& ticket, const QK_TURL& inputFile, StringMapList& templateRecords,
-                  LOTicketParam& record, TW_TTask& task);
+  LOTicketBuilder(AT_TTicket& ticket, const QK_TURL& inputFile, StringMapList& templateRecords, LOTicketParam& record,
+                  TW_TTask& task);
 
   // Reads the whole ticket. False when the template document could not be
   // produced or read (reported as "Exception.message"); other failures

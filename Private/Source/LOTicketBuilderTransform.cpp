@@ -41,8 +41,7 @@ xercesc::DOMElement* AppendPlainElement(xercesc::DOMDocument& document, xercesc:
 
 // The content of one template element: the value of its parameter's XPath,
 // else its default, else nothing.
-void FillTemplateElement(xercesc::DOMDocument& document, xercesc::DOMElement& element,
-                         const ParameterSource* source) {
+void FillTemplateElement(xercesc::DOMDocument& document, xercesc::DOMElement& element, const ParameterSource* source) {
   if (source == nullptr) return;
   if (!source->xpath.Empty()) {
     AppendXslElement(document, element, u"xsl:value-of")->setAttribute(u"select", ToXmlText(source->xpath).c_str());

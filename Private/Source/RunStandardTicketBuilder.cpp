@@ -63,10 +63,11 @@ void RunStandardTicketBuilder::ReadStandard() {
 }
 
 void RunStandardTicketBuilder::ReadEnterpriseSelection() {
-  ReadEnterpriseDesign(reader_, "ENT_STD_NAME", "standardname", {record_.projectName, record_.standardName, record_.version});
+  ReadEnterpriseDesign(reader_, "ENT_STD_NAME", "standardname",
+                       {record_.projectName, record_.standardName, record_.version});
   if (record_.projectName.Empty() || record_.standardName.Empty()) {
-    Throw<BlankProjectAndDesignName>(QK_TString::Format("Project Name:%s , Design Name:%s",
-                                                        record_.projectName.c_str(), record_.standardName.c_str()),
+    Throw<BlankProjectAndDesignName>(QK_TString::Format("Project Name:%s , Design Name:%s", record_.projectName.c_str(),
+                                                        record_.standardName.c_str()),
                                      __LINE__);
   }
   record_.designName = DatabaseReference(record_.projectName, record_.version, record_.standardName);

@@ -124,8 +124,7 @@ constexpr const char* kNameRefusedCharacters = "[]{}(),;?*=!@\\";
 constexpr const char* kReservedNames[] = {"ODBC", "Default", "ODBC Data Sources"};
 
 [[noreturn]] void RefuseCreation(const QK_TString& reason, const QK_TString& value) {
-  QK_THROW(
-      QK_EException(QK_TString("Failed to create temporary ODBC Data Source: ") + reason, QK_TAny(value)));
+  QK_THROW(QK_EException(QK_TString("Failed to create temporary ODBC Data Source: ") + reason, QK_TAny(value)));
 }
 
 // A value that would end its attribute early, end the list, or overrun the
@@ -135,10 +134,9 @@ void RefuseUnsafe(const char* what, const QK_TString& value) {
     RefuseCreation(QK_TString::Format("the %s holds a character that an ODBC attribute cannot carry", what), value);
   }
   if (value.str().size() > kLongestValue) {
-    RefuseCreation(
-        QK_TString::Format("the %s holds more characters (%zu) than an ODBC attribute can carry (%zu)", what,
-                           value.str().size(), kLongestValue),
-        value);
+    RefuseCreation(QK_TString::Format("the %s holds more characters (%zu) than an ODBC attribute can carry (%zu)", what,
+                                      value.str().size(), kLongestValue),
+                   value);
   }
 }
 
@@ -149,11 +147,10 @@ void RefuseUnsafeName(const QK_TString& name) {
   const std::string& text = name.str();
   if (text.empty()) RefuseCreation("the data-source name is empty", name);
   if (text.size() > kLongestName) {
-    RefuseCreation(
-        QK_TString::Format("the data-source name holds more characters (%zu) than an ODBC data-source "
-                           "name can carry (%zu)",
-                           text.size(), kLongestName),
-        name);
+    RefuseCreation(QK_TString::Format("the data-source name holds more characters (%zu) than an ODBC data-source "
+                                      "name can carry (%zu)",
+                                      text.size(), kLongestName),
+                   name);
   }
   const auto refused = [](char c) {
     return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::strchr(kNameRefusedCharacters, c) != nullptr;
@@ -291,8 +288,8 @@ bool IsCutCreate(const odbc_ini::Section& section, const std::string& driver) {
   if (left.size() == 1 && left[0] == written[0]) return false;
   if (LeftOfWrite(left, written)) return true;
   // Cut inside the run's id.
-  return left.size() == 3 && LeftOfWrite({left[0], left[1]}, written) &&
-         odbc_ini::StartsWith(left[2], written[2]) && left[2].find(')') == std::string::npos;
+  return left.size() == 3 && LeftOfWrite({left[0], left[1]}, written) && odbc_ini::StartsWith(left[2], written[2]) &&
+         left[2].find(')') == std::string::npos;
 }
 
 // The name this run's data source takes in `ini`: `name` when it is free,
@@ -300,8 +297,7 @@ bool IsCutCreate(const odbc_ini::Section& section, const std::string& driver) {
 // `tookOver` is set); else, when a running run of another task has it, or
 // a run that cannot be checked, the first free one of its suffixed names.
 QK_TString ChooseName(const odbc_ini::Text& ini, const QK_TString& name, const QK_TString& task,
-                      const std::string& driver, const OdbcIniChange& change, const Report& report,
-                      bool& tookOver) {
+                      const std::string& driver, const OdbcIniChange& change, const Report& report, bool& tookOver) {
   const std::string taskKey = TaskKey(task);
   constexpr int kMostSuffixes = 1000;
   const char* whose = "";
@@ -406,11 +402,9 @@ void RemoveTemporaryDataSource(const CadServerConfig& record, const QK_TString& 
   bool removed = false;
   {
     OdbcIniChange change(OdbcIniPath(userDataSource), report);
-    removed = change.MakeThrough(OdbcIniJournal::Change::kRemove, name.str(),
-                                 odbc_ini::TakingOut(change.Text(), name.str()), [&]() {
-                                   return ConfigDataSource(request, DriverName(record),
-                                                           AttributeList({QK_TString("DSN=") + name}));
-                                 });
+    removed = change.MakeThrough(
+        OdbcIniJournal::Change::kRemove, name.str(), odbc_ini::TakingOut(change.Text(), name.str()),
+        [&]() { return ConfigDataSource(request, DriverName(record), AttributeList({QK_TString("DSN=") + name})); });
   }
   if (!removed) {
     QK_THROW(QK_EException(QK_TString::Format("Failed to remove temporary ODBC Data Source %s", name.c_str()),

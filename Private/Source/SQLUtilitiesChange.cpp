@@ -104,11 +104,11 @@ std::string ReadTrusted(const std::string& path, uid_t fileOwner, std::string& b
     unreadable = errno == EACCES && lstat(path.c_str(), &info) == 0 && Trusted(info, fileOwner);
     return reason;
   }
-  const std::string reason =
-      fstat(fd, &info) != 0      ? odbc_ini::Reason("cannot read", path)
-      : !S_ISREG(info.st_mode)   ? "it is not a file"
-      : !Trusted(info, fileOwner) ? "it belongs to another account than this one, root or the owner of the file"
-                                  : odbc_ini::ReadFrom(fd, path, bytes);
+  const std::string reason = fstat(fd, &info) != 0    ? odbc_ini::Reason("cannot read", path)
+                             : !S_ISREG(info.st_mode) ? "it is not a file"
+                             : !Trusted(info, fileOwner)
+                                 ? "it belongs to another account than this one, root or the owner of the file"
+                                 : odbc_ini::ReadFrom(fd, path, bytes);
   close(fd);
   return reason;
 }
@@ -129,9 +129,9 @@ std::string PutJournal(const std::string& file, const std::string& bytes) {
   const unsigned mode = stat(file.c_str(), &info) == 0 ? (info.st_mode & 0604) : 0600;
   const std::string uid = std::to_string(geteuid());
   const bool beside = odbc_ini::FolderWritable(odbc_ini::FolderOf(file));
-  std::string path = beside ? file + kBesideJournal + uid + "-XXXXXX"
-                            : TemporaryFolder() + "/" + kTemporaryOpening + TextKey(file) + "-" + uid +
-                                  "-XXXXXX" + kJournalEnding;
+  std::string path =
+      beside ? file + kBesideJournal + uid + "-XXXXXX"
+             : TemporaryFolder() + "/" + kTemporaryOpening + TextKey(file) + "-" + uid + "-XXXXXX" + kJournalEnding;
   const int ending = beside ? 0 : static_cast<int>(std::strlen(kJournalEnding));
   const std::string failure = odbc_ini::PutUniqueFile(path, ending, bytes, mode);
   if (!failure.empty()) Refuse(file, failure);

@@ -183,8 +183,8 @@ OdbcIniRange Located(const OdbcIniJournal& journal, const std::string& now) {
     // the data source's name (a cut header closed by a re-lay reads alike).
     const bool named = odbc_ini::SameName(section.name, journal.section) || section.name.empty() ||
                        (!left.empty() && left[0].find(']') == std::string::npos);
-    const bool ours = append ? named && LeftOfWrite(left, written)
-                             : std::find(steps.begin(), steps.end(), left) != steps.end();
+    const bool ours =
+        append ? named && LeftOfWrite(left, written) : std::find(steps.begin(), steps.end(), left) != steps.end();
     if (ours && ++places == 1) found = OdbcIniRange{State::kPart, at, ThroughLastLine(section.text)};
     at += section.text.size();
   }

@@ -25,8 +25,8 @@ std::mutex& RunMutex() {
 }
 
 const QK_TClass& Task::QK_ClassObject() {
-  static QK_TClass& classObject = QK_TClass::GetClassObject(
-      false, "Task", sizeof(Task), TW_TTask::QK_ClassObject(), &Task::Create, nullptr);
+  static QK_TClass& classObject =
+      QK_TClass::GetClassObject(false, "Task", sizeof(Task), TW_TTask::QK_ClassObject(), &Task::Create, nullptr);
   return classObject;
 }
 

@@ -51,8 +51,7 @@ class Task : public TW_TTask {
   // The server list and the ticket's server.
   void ReadServerConfigs(std::vector<CadServerConfig>& servers);
   QK_TString ResolveServerName(AT_TTicket& ticket);
-  const CadServerConfig& FindServerConfig(const std::vector<CadServerConfig>& servers,
-                                          const std::string& name);
+  const CadServerConfig& FindServerConfig(const std::vector<CadServerConfig>& servers, const std::string& name);
   // Leaves `driver` connected to `record`'s server or throws TaskError
   // (after reporting why); a failure leaves the task unconnected.
   void ConnectServer(const CadServerConfig& record);
@@ -62,13 +61,12 @@ class Task : public TW_TTask {
                            StringMapList& exportedDesigns, const QK_TString& kind);
   void BuildRunStandardTicket(AT_TTicket& ticket, const QK_TURL& inputFile, RunStandardTicketData& record);
   void BuildSplitDesignTicket(AT_TTicket& ticket, const QK_TURL& inputFile, SplitDesignTicketData& record);
-  void BuildLayoutTicket(AT_TTicket& ticket, const QK_TURL& inputFile, StringMapList& entries,
-                         LOTicketParam& record);
+  void BuildLayoutTicket(AT_TTicket& ticket, const QK_TURL& inputFile, StringMapList& entries, LOTicketParam& record);
 
   // Workers: run the type's CAD operation; 0 no warning, else a warning.
   int ProcessShopCard(ShopCardTicketData& record, QK_TURL& outputLocation, double p, double s);
-  int ProcessDesignInfo(ShopCardTicketData& record, StringMapList& exportedDesigns, QK_TURL& outputLocation,
-                        double p, double s);
+  int ProcessDesignInfo(ShopCardTicketData& record, StringMapList& exportedDesigns, QK_TURL& outputLocation, double p,
+                        double s);
   int ProcessRunStandard(RunStandardTicketData& record, QK_TURL& outputLocation, double p, double s);
   int ProcessSplitDesign(SplitDesignTicketData& record, QK_TURL& outputLocation, double p, double s);
   int ProcessLayout(StringMapList& entries, LOTicketParam& record, double p, double s);
@@ -101,8 +99,7 @@ class Task : public TW_TTask {
   // Logs `exception`, reports `key` with `arguments` as an error, and ends
   // the ticket with a bare TaskError.
   template <class... Arguments>
-  [[noreturn]] void FailAfter(const QK_EException& exception, const char* key,
-                              const Arguments&... arguments) {
+  [[noreturn]] void FailAfter(const QK_EException& exception, const char* key, const Arguments&... arguments) {
     Log(exception);
     AddMessage(Severity::kError, key, std::vector<QK_TAny>{QK_TAny(arguments)...});
     QK_THROW(TaskError());

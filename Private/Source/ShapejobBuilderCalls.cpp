@@ -1,8 +1,8 @@
 // The builder calls: each refuses an input that is not a regular file,
 // runs its task type's ticket builder over the input and turns the
 // builder's failures into a message followed by a bare TaskError.
-#include "LOTicketBuilder.h"
 #include "LOTickeException.h"
+#include "LOTicketBuilder.h"
 #include "RunStandardTickeException.h"
 #include "RunStandardTicketBuilder.h"
 #include "Shapejob.h"
@@ -29,8 +29,7 @@ void RequireBuilt(bool built) {
 void RefuseIrregularInput(Task& task, const QK_TURL& inputFile) {
   const std::optional<QK_TString> problem = IrregularInputProblem(inputFile);
   if (!problem) return;
-  task.AddMessage(Severity::kError, "shapejobs.error.CouldNotGetFileInfo",
-                  QK_TAny(inputFile), QK_TAny(*problem));
+  task.AddMessage(Severity::kError, "shapejobs.error.CouldNotGetFileInfo", QK_TAny(inputFile), QK_TAny(*problem));
   QK_THROW(TaskError());
 }
 

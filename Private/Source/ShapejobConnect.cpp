@@ -84,8 +84,7 @@ QK_TString Task::ResolveServerName(AT_TTicket& ticket) {
   return resolved;
 }
 
-const CadServerConfig& Task::FindServerConfig(const std::vector<CadServerConfig>& servers,
-                                              const std::string& name) {
+const CadServerConfig& Task::FindServerConfig(const std::vector<CadServerConfig>& servers, const std::string& name) {
   for (const CadServerConfig& config : servers) {
     if (config.name == name) return config;
   }

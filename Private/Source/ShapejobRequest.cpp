@@ -69,8 +69,8 @@ class RequestOutput {
 const QK_TTree& RequestTree(const QK_TDict& request, const char* key, const char* meaning) {
   const QK_TAny* tree = request.Find(key);
   if (tree == nullptr || !tree->Is(QK_TAny::Kind::Tree)) {
-    QK_THROW(QK_EException(QK_TString::Format(
-        "TestConnection request %s %s (%s)", tree == nullptr ? "without" : "with no tree as", key, meaning)));
+    QK_THROW(QK_EException(QK_TString::Format("TestConnection request %s %s (%s)",
+                                              tree == nullptr ? "without" : "with no tree as", key, meaning)));
   }
   return tree->AsTree();
 }
@@ -128,8 +128,7 @@ void HandleRequest(const QK_TDict& request, QK_TAny& reply) {
   if (record.dbms != Dbms::kNone) {
     output.Line("Creating temporary ODBC Data Source ");
     try {
-      SQLUtilities::CreateTemporaryDataSource(record, dataSourceName, RandomDataSourceName(), false,
-                                              output.Lines());
+      SQLUtilities::CreateTemporaryDataSource(record, dataSourceName, RandomDataSourceName(), false, output.Lines());
     } catch (const QK_EException& e) {
       output.Line(QK_TString("Exception ") + e.Describe());
       reply = QK_TAny(false);

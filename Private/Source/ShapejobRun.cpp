@@ -129,18 +129,14 @@ Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, con
     task.BuildRunStandardTicket(ticket, inputFile, record);
     record.delivered = outputs.delivered;
     EnsureExtension(outputLocation, kNativeDesignExtension);
-    return [&task, record, p, s](QK_TURL& location) mutable {
-      return task.ProcessRunStandard(record, location, p, s);
-    };
+    return [&task, record, p, s](QK_TURL& location) mutable { return task.ProcessRunStandard(record, location, p, s); };
   }
   if (types.splitDesign) {
     SplitDesignTicketData record;
     task.BuildSplitDesignTicket(ticket, inputFile, record);
     record.delivered = outputs.delivered;
     EnsureExtension(outputLocation, kNativeDesignExtension);
-    return [&task, record, p, s](QK_TURL& location) mutable {
-      return task.ProcessSplitDesign(record, location, p, s);
-    };
+    return [&task, record, p, s](QK_TURL& location) mutable { return task.ProcessSplitDesign(record, location, p, s); };
   }
   if (types.layout) {
     StringMapList entries;
@@ -158,9 +154,8 @@ Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, con
 // (the time a file system gives a rewritten file says nothing: it may be
 // the old one); one it did not write, or that is gone again, is not
 // registered.
-void ProcessInput(Task& task, AT_TTicket& ticket, const TaskTypes& types,
-                  const std::vector<CadServerConfig>& servers, const QK_TURL& inputFile, double p, double s,
-                  TicketOutputs& outputs) {
+void ProcessInput(Task& task, AT_TTicket& ticket, const TaskTypes& types, const std::vector<CadServerConfig>& servers,
+                  const QK_TURL& inputFile, double p, double s, TicketOutputs& outputs) {
   task.AddMessage(Severity::kInformation, "shapejobs.log.processing", QK_TAny(inputFile));
   QK_TURL outputLocation = task.OutputDir().Child(task.OutputName());
   const QK_TString serverName = task.ResolveServerName(ticket);

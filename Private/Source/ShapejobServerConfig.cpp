@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "cfs_tproxy.h"
 #include "QK_TURL.h"
+#include "cfs_tproxy.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ bool TreeOrAbsent(const QK_TAny* entry, const char* path, const QK_TString& key,
                   const std::function<void(const QK_TString&)>& log) {
   if (entry == nullptr || entry->Is(QK_TAny::Kind::Tree)) return true;
   if (log) {
-    log(QK_TString::Format("Skipping the CAD server %s: its entry %s/%s is not a tree of settings\n",
-                           key.c_str(), path, key.c_str()));
+    log(QK_TString::Format("Skipping the CAD server %s: its entry %s/%s is not a tree of settings\n", key.c_str(), path,
+                           key.c_str()));
   }
   return false;
 }
@@ -98,15 +98,14 @@ int DescramblePassword(const std::string& stored, std::string& plain, std::uint1
   return 0;
 }
 
-void ReadDatabaseSettings(CadServerConfig& config, const QK_TString& serverName,
-                          const QK_TTree& databases, const QK_TTree& serverEntry) {
+void ReadDatabaseSettings(CadServerConfig& config, const QK_TString& serverName, const QK_TTree& databases,
+                          const QK_TTree& serverEntry) {
   config.dbms = CAD::Dbms::kNone;
   const QK_TAny* external = databases.Find(serverName);
   ReadDatabaseValues(config, external != nullptr ? external->AsTree() : serverEntry);
 }
 
-std::vector<CadServerConfig> ReadCadServers(CFS_TProxy& client,
-                                            const std::function<void(const QK_TString&)>& log) {
+std::vector<CadServerConfig> ReadCadServers(CFS_TProxy& client, const std::function<void(const QK_TString&)>& log) {
   QK_TTree servers = ReadTree(client, kServersPath);
   QK_TTree databases = ReadTree(client, kDatabasesPath);
   QK_TTree internet = ReadTree(client, kInternetPath);
@@ -124,9 +123,8 @@ std::vector<CadServerConfig> ReadCadServers(CFS_TProxy& client,
     // reported for the ticket that uses it (ValidateServerConfig), and
     // does not take the other servers down with it.
     config.type = ServerTypeOf(entry);
-    const bool wellShaped = IsEnterpriseServer(config)
-                                ? TreeOrAbsent(internet.Find(key), kInternetPath, key, log)
-                                : TreeOrAbsent(databases.Find(key), kDatabasesPath, key, log);
+    const bool wellShaped = IsEnterpriseServer(config) ? TreeOrAbsent(internet.Find(key), kInternetPath, key, log)
+                                                       : TreeOrAbsent(databases.Find(key), kDatabasesPath, key, log);
     if (!wellShaped) continue;
     if (!IsEnterpriseServer(config)) {
       config.driverName = TextOf(entry, "DriverName");

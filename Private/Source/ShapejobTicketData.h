@@ -42,15 +42,15 @@ class DBInfo {
   virtual ~DBInfo() = default;
 
   std::uint64_t id = 0;
-  QK_TString designDescription;      // DESIGN_DESC
-  QK_TString customerName;           // CUSTOMER_NAME
-  QK_TString customerLocation;       // CUSTOMER_LOCATION
-  QK_TString ownerName;              // OWNER_NAME
-  QK_TString ownerLocation;          // OWNER_LOCATION
-  QK_TString salespersonFirstName;   // SALESPERSON_FIRST_NAME
-  QK_TString salespersonLastName;    // SALESPERSON_LAST_NAME
-  QK_TString designerFirstName;      // DESIGNER_FIRST_NAME
-  QK_TString designerLastName;       // DESIGNER_LAST_NAME
+  QK_TString designDescription;     // DESIGN_DESC
+  QK_TString customerName;          // CUSTOMER_NAME
+  QK_TString customerLocation;      // CUSTOMER_LOCATION
+  QK_TString ownerName;             // OWNER_NAME
+  QK_TString ownerLocation;         // OWNER_LOCATION
+  QK_TString salespersonFirstName;  // SALESPERSON_FIRST_NAME
+  QK_TString salespersonLastName;   // SALESPERSON_LAST_NAME
+  QK_TString designerFirstName;     // DESIGNER_FIRST_NAME
+  QK_TString designerLastName;      // DESIGNER_LAST_NAME
 };
 
 // Run a standard: create a design from a CAD standard and save it.

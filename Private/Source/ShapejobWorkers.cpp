@@ -51,7 +51,8 @@ int Task::ProcessDesignInfo(ShopCardTicketData& record, StringMapList& exportedD
   QK_TString text;
   try {
     DRAVOInterface& cad = ConnectedDriver();
-    if (!exportedDesigns.empty()) return cad.GenerateDesignInfoWithVariables(record, exportedDesigns, text, outputLocation);
+    if (!exportedDesigns.empty())
+      return cad.GenerateDesignInfoWithVariables(record, exportedDesigns, text, outputLocation);
     return cad.GenerateDesignInfo(record, text, outputLocation);
   } catch (const NoDesignInfoExportedException& e) {
     FailAfter(e, "shapejobs.message.nodesigninfoexported");

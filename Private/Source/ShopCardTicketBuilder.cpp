@@ -17,8 +17,8 @@ const TicketFamily ShopCardTicketBuilder::kFamily = {
     /*retryWithoutText=*/true,
 };
 
-ShopCardTicketBuilder::ShopCardTicketBuilder(AT_TTicket& ticket, const QK_TURL& inputFile,
-                                             ShopCardTicketData& record, TW_TTask& task)
+ShopCardTicketBuilder::ShopCardTicketBuilder(AT_TTicket& ticket, const QK_TURL& inputFile, ShopCardTicketData& record,
+                                             TW_TTask& task)
     : task_(task), inputFile_(inputFile), record_(record), reader_(task, ticket, inputFile, kFamily) {}
 
 bool ShopCardTicketBuilder::BuildTicketData(const QK_TString& kind, StringMapList& exportedDesigns) {
@@ -49,8 +49,7 @@ void ShopCardTicketBuilder::ReadThumbnailValues() {
 
 // A shop card takes its scripts from its XML ticket instead.
 void ShopCardTicketBuilder::ReadExportCommandScript() {
-  const QK_TString script =
-      NormaliseCommandScript(reader_.Read("COMMAND_SCRIPT", kOptional, "CommandScript"));
+  const QK_TString script = NormaliseCommandScript(reader_.Read("COMMAND_SCRIPT", kOptional, "CommandScript"));
   if (!script.Empty()) record_.commandScript = script;
 }
 
@@ -70,8 +69,9 @@ void ShopCardTicketBuilder::ReadCustomVariablesFromTicket() {
 void ShopCardTicketBuilder::ReadCustomVariablesByXPath(const CustomVariableXPaths& values) {
   const QK_TString message = QK_TString::Format("Name : %s , Type : %s, Expression : %s", values.names.c_str(),
                                                 values.types.c_str(), values.expressions.c_str());
-  const std::pair<const char*, const QK_TString*> lists[] = {
-      {"VARIABLE_NAMES", &values.names}, {"VARIABLE_TYPES", &values.types}, {"VARIABLE_EXPRESSIONS", &values.expressions}};
+  const std::pair<const char*, const QK_TString*> lists[] = {{"VARIABLE_NAMES", &values.names},
+                                                             {"VARIABLE_TYPES", &values.types},
+                                                             {"VARIABLE_EXPRESSIONS", &values.expressions}};
   std::vector<ListXPath> xpaths;
   for (const auto& [key, value] : lists) {
     const std::optional<QK_TString> xpath = TicketReader::XPathOf(*value);

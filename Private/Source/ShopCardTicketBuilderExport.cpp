@@ -33,7 +33,7 @@ class ExportSAXHandler : public RecordSAXHandler {
   void InsertAttributes(const xercesc::Attributes& attributes);
   void InsertVariable(const xercesc::Attributes& attributes);
 
-  QK_TString lastElement_;  // name of the element last started
+  QK_TString lastElement_;   // name of the element last started
   bool collecting_ = false;  // within a CommandScript element
   // Counts over the whole file, so that variable keys never repeat.
   unsigned long variableCount_ = 0;
@@ -88,8 +88,7 @@ void ExportSAXHandler::InsertVariable(const xercesc::Attributes& attributes) {
   if (fields.empty()) return;
   ++variableCount_;
   // Joined as the design-information export splits it again.
-  Record().emplace(QK_TString::Format("Variable%lu", variableCount_),
-                   JoinVariableFields(fields));
+  Record().emplace(QK_TString::Format("Variable%lu", variableCount_), JoinVariableFields(fields));
 }
 
 // An error of the file ends the pass as NonWellFormedXMLException.

@@ -69,8 +69,9 @@ void ForEachChild(const DOMElement& parent, const char* name, Read read) {
 // One record per direct child element named `name`, in order, each field
 // taken from its attribute ("" when absent).
 template <class Item>
-std::vector<std::shared_ptr<Item>> ChildRecords(const DOMElement& parent, const char* name,
-                                                std::initializer_list<std::pair<const char*, QK_TString Item::*>> fields) {
+std::vector<std::shared_ptr<Item>> ChildRecords(
+    const DOMElement& parent, const char* name,
+    std::initializer_list<std::pair<const char*, QK_TString Item::*>> fields) {
   std::vector<std::shared_ptr<Item>> items;
   ForEachChild(parent, name, [&](const DOMElement& element) {
     auto item = std::make_shared<Item>();
@@ -138,10 +139,10 @@ DomPtr<xercesc::DOMDocument> ParseDesignXml(const QK_TURL& inputFile) {
   } catch (const xercesc::SAXException& e) {
     ThrowShopCard<QK_EException>(FromXerces(e.getMessage()), __LINE__);
   } catch (const xercesc::XMLException& e) {
-    ThrowShopCard<QK_EException>(QK_TString::Format("XML exception at line %d in file %s:%s",
-                                                    static_cast<int>(e.getSrcLine()), path.c_str(),
-                                                    FromXerces(e.getMessage()).c_str()),
-                                 __LINE__);
+    ThrowShopCard<QK_EException>(
+        QK_TString::Format("XML exception at line %d in file %s:%s", static_cast<int>(e.getSrcLine()), path.c_str(),
+                           FromXerces(e.getMessage()).c_str()),
+        __LINE__);
   } catch (const xercesc::DOMException& e) {
     ThrowShopCard<QK_EException>(FromXerces(e.getMessage()), __LINE__);
   }

@@ -38,7 +38,8 @@ void SplitDesignTicketBuilder::ReadDesign() {
 }
 
 void SplitDesignTicketBuilder::ReadEnterpriseSelection() {
-  ReadEnterpriseDesign(reader_, "ENT_DESIGN_NAME", "designname", {record_.projectName, record_.designName, record_.version});
+  ReadEnterpriseDesign(reader_, "ENT_DESIGN_NAME", "designname",
+                       {record_.projectName, record_.designName, record_.version});
   if (record_.projectName.Empty() || record_.designName.Empty()) {
     ThrowTicketException<BlankProjectAndDesignName2>(
         QK_TString::Format("Project Name:%s, Design Name:%s", record_.projectName.c_str(), record_.designName.c_str()),

@@ -130,8 +130,8 @@ const QK_TArray& TicketReader::DictList(const char* key) const {
 
 const QK_TDict& TicketReader::Entry(const QK_TAny& entry, const char* listKey) {
   if (!entry.Is(QK_TAny::Kind::Dict)) {
-    QK_THROW(QK_EException(QK_TString::Format("An entry of the ticket parameter %s is a %s, not a dictionary",
-                                              listKey, QK_TAny::KindName(entry.GetKind()))));
+    QK_THROW(QK_EException(QK_TString::Format("An entry of the ticket parameter %s is a %s, not a dictionary", listKey,
+                                              QK_TAny::KindName(entry.GetKind()))));
   }
   return entry.AsDict();
 }
@@ -142,8 +142,8 @@ const QK_TString& TicketReader::EntryText(const QK_TDict& entry, const char* key
     QK_THROW(QK_EException(QK_TString::Format("An entry of the ticket parameter %s has no %s", listKey, key)));
   }
   if (!value->Is(QK_TAny::Kind::String)) {
-    QK_THROW(QK_EException(QK_TString::Format("The %s of an entry of the ticket parameter %s is a %s, not a text",
-                                              key, listKey, QK_TAny::KindName(value->GetKind()))));
+    QK_THROW(QK_EException(QK_TString::Format("The %s of an entry of the ticket parameter %s is a %s, not a text", key,
+                                              listKey, QK_TAny::KindName(value->GetKind()))));
   }
   return value->AsString();
 }
@@ -228,8 +228,7 @@ void TicketReader::LoadTicketXml() {
   xalanc::XalanSourceTreeDocument* tree = liaison_->createXalanSourceTreeDocument();
   xalanc::XalanSourceTreeContentHandler builder(XalanMemory(), tree);
   try {
-    ParseUntrustedXml(inputFile_, {&builder, &builder, &builder, true}, family_.throwNotWellFormed,
-                      family_.sourceFile);
+    ParseUntrustedXml(inputFile_, {&builder, &builder, &builder, true}, family_.throwNotWellFormed, family_.sourceFile);
   } catch (const xercesc::XMLException& e) {
     // A file that cannot be read has no position in the document.
     ThrowParseError(family_.throwNotWellFormed, family_.sourceFile, -1, -1, FromXerces(e.getMessage()));
@@ -257,8 +256,8 @@ QK_TString TicketReader::EvaluateXPath(const QK_TString& value, QK_TString expre
       expression = expression.Substring(0, expression.Length() - 7);
     }
   } catch (const xalanc::XSLException& e) {
-    FailXPathEngine(task_, "shapejobs.message.xalanxpathevaluateexception",
-                    {QK_TAny(parameterName), QK_TAny(value)}, e);
+    FailXPathEngine(task_, "shapejobs.message.xalanxpathevaluateexception", {QK_TAny(parameterName), QK_TAny(value)},
+                    e);
   }
   ThrowInvalidXPath(parameterName, expression);
 }

@@ -13,9 +13,7 @@ QK_TString RecordSAXHandler::EnterElement(const XMLCh* qualifiedName) {
   return name;
 }
 
-void RecordSAXHandler::AddText(const XMLCh* characters, XMLSize_t length) {
-  text_ += FromXerces(characters, length);
-}
+void RecordSAXHandler::AddText(const XMLCh* characters, XMLSize_t length) { text_ += FromXerces(characters, length); }
 
 void RecordSAXHandler::KeepText(const QK_TString& key) {
   record_.emplace(key, text_.Trim());

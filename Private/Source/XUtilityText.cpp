@@ -42,9 +42,7 @@ QK_TString DatabaseReference(const QK_TString& project, std::int32_t version, co
 
 bool IsDatabaseReference(const QK_TString& reference) { return reference.StartsWith("@"); }
 
-QK_TString DatabaseDesignName(const QK_TString& reference) {
-  return reference.Substring(reference.FindLast(':') + 1);
-}
+QK_TString DatabaseDesignName(const QK_TString& reference) { return reference.Substring(reference.FindLast(':') + 1); }
 
 QK_TString JoinVariableFields(const std::vector<QK_TString>& fields) {
   std::string joined;

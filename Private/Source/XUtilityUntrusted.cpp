@@ -153,12 +153,9 @@ class DocumentBudget {
 // Passes the events of a SAX pass on to its handlers, counting them
 // against the document's budget first, so that no handler sees a document
 // beyond its bounds.
-class BoundedSaxHandlers : public xercesc::ContentHandler,
-                           public xercesc::LexicalHandler,
-                           public xercesc::DTDHandler {
+class BoundedSaxHandlers : public xercesc::ContentHandler, public xercesc::LexicalHandler, public xercesc::DTDHandler {
  public:
-  BoundedSaxHandlers(const SaxHandlers& handlers, std::uint64_t documentSize)
-      : to_(handlers), budget_(documentSize) {}
+  BoundedSaxHandlers(const SaxHandlers& handlers, std::uint64_t documentSize) : to_(handlers), budget_(documentSize) {}
 
   void characters(const XMLCh* const text, const XMLSize_t length) override {
     budget_.Spend(length);
@@ -238,8 +235,8 @@ class BoundedDomParser : public xercesc::XercesDOMParser {
     XercesDOMParser::startDocument();
   }
   void startElement(const xercesc::XMLElementDecl& declaration, const unsigned int uriId, const XMLCh* const prefix,
-                    const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t count,
-                    const bool isEmpty, const bool isRoot) override {
+                    const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
+                    const bool isRoot) override {
     budget_.Open(declaration.getFullName());
     for (XMLSize_t i = 0; i < count; ++i) {
       budget_.Attribute(attributes.elementAt(i)->getQName(), attributes.elementAt(i)->getValue());

@@ -10,9 +10,7 @@ namespace CAD {
 
 namespace {
 
-bool IsNameCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-}
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; }
 
 // One past the last blank before `end`, going back.
 std::size_t SkipBlanksBack(const std::string& text, std::size_t end) {

@@ -100,8 +100,8 @@ void AppendTextElement(xercesc::DOMDocument& document, xercesc::DOMNode& parent,
 
 void WriteXmlDocument(const xercesc::DOMDocument& document, const QK_TURL& target) {
   InitializeXmlLibraries();
-  auto* ls = dynamic_cast<xercesc::DOMImplementationLS*>(
-      xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS"));
+  auto* ls =
+      dynamic_cast<xercesc::DOMImplementationLS*>(xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS"));
   if (ls == nullptr) QK_THROW(QK_EException(QK_TString("No DOM serializer is available")));
   DomPtr<xercesc::DOMLSSerializer> serializer(ls->createLSSerializer());
   DomPtr<xercesc::DOMLSOutput> output(ls->createLSOutput());
@@ -118,8 +118,7 @@ void WriteXmlDocument(const xercesc::DOMDocument& document, const QK_TURL& targe
 
 XmlDocument CreateXmlDocument(const QK_TString& rootName) {
   InitializeXmlLibraries();
-  xercesc::DOMImplementation* implementation =
-      xercesc::DOMImplementationRegistry::getDOMImplementation(u"Core");
+  xercesc::DOMImplementation* implementation = xercesc::DOMImplementationRegistry::getDOMImplementation(u"Core");
   if (implementation == nullptr) QK_THROW(QK_EException(QK_TString("No DOM implementation is available")));
   return XmlDocument(implementation->createDocument(nullptr, ToXmlText(rootName).c_str(), nullptr));
 }

@@ -23,10 +23,10 @@ namespace {
 
 CAD::StringMap Entry() {
   CAD::StringMap entry;
-  for (const char* name : {"Design Name", "Print Item", "Sheet Size X", "Sheet Size Y", "Minimum Sheet Size X",
-                           "Minimum Sheet Size Y", "Left Margin", "Right Margin", "Top Margin", "Bottom Margin",
-                           "Gutter X", "Gutter Y", "Allocation Strategy", "One Ups in X Direction",
-                           "One Ups in Y Direction", "Clip To Minimum"}) {
+  for (const char* name :
+       {"Design Name", "Print Item", "Sheet Size X", "Sheet Size Y", "Minimum Sheet Size X", "Minimum Sheet Size Y",
+        "Left Margin", "Right Margin", "Top Margin", "Bottom Margin", "Gutter X", "Gutter Y", "Allocation Strategy",
+        "One Ups in X Direction", "One Ups in Y Direction", "Clip To Minimum"}) {
     entry[name] = "";
   }
   entry["Format Class"] = "FC-1";
@@ -154,8 +154,7 @@ void RunLayouts(CAD::DRAVOInterface& driver, const std::string& folder) {
   CAD::LOTicketParam ticket = LayoutTicket(folder);
   const CAD::StringMap entry = VerticalEntry();
 
-  std::printf("\n%9s %6s %16s %14s %19s\n", "templates", "nests", "CAD calls/nest", "wall ms/nest",
-              "program ms/nest");
+  std::printf("\n%9s %6s %16s %14s %19s\n", "templates", "nests", "CAD calls/nest", "wall ms/nest", "program ms/nest");
   for (int templates = 1; templates <= 8; templates *= 2) {
     CAD::StringMapList entries(templates, entry);
     FolvaneCAD::CallMeter& meter = FolvaneCAD::CallMeter::Process();

@@ -65,6 +65,4 @@ void Run() {
 
 }  // namespace
 
-int main() {
-  return RunBenchmark(Run);
-}
+int main() { return RunBenchmark(Run); }

@@ -14,7 +14,6 @@
 
 #include "ShapejobTicketData.h"
 #include "StandInBench.h"
-#include "ShapejobTicketData.h"
 
 namespace {
 

@@ -38,9 +38,7 @@ QK_TDict LayoutParameters(const std::string& folder) {
   return params;
 }
 
-double Seconds(std::chrono::steady_clock::duration elapsed) {
-  return std::chrono::duration<double>(elapsed).count();
-}
+double Seconds(std::chrono::steady_clock::duration elapsed) { return std::chrono::duration<double>(elapsed).count(); }
 
 void Layout(const TemporaryFolder& folder, int templates) {
   std::string jobs = "<Jobs>";

@@ -128,8 +128,7 @@ int FuzzRequestFile(const std::uint8_t* data, std::size_t size) {
     const QK_TDict request = TW_THost::ReadRequestFile(file);
     const QK_TAny* server = request.Find("P2");
     const QK_TAny* system = request.Find("P3");
-    if (server != nullptr && system != nullptr && server->Is(QK_TAny::Kind::Tree) &&
-        system->Is(QK_TAny::Kind::Tree)) {
+    if (server != nullptr && system != nullptr && server->Is(QK_TAny::Kind::Tree) && system->Is(QK_TAny::Kind::Tree)) {
       ReadServerConfigFromTrees(system->AsTree(), server->AsTree());
     }
   });

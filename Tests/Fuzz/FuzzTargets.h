@@ -54,8 +54,8 @@ extern const std::size_t kTargetCount;
 }  // namespace ShapejobFuzz
 
 // The libFuzzer entry point of one target.
-#define SHAPEJOB_FUZZ_MAIN(target)                                                \
+#define SHAPEJOB_FUZZ_MAIN(target)                                                    \
   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-    ShapejobFuzz::target(data, size);                                             \
-    return 0;                                                                     \
+    ShapejobFuzz::target(data, size);                                                 \
+    return 0;                                                                         \
   }

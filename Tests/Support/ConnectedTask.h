@@ -81,21 +81,25 @@ inline std::string SiteConfiguration(const std::string& servers) {
 }
 
 // The entry of a conventional server; `extra` holds further <Value>s.
-inline std::string ConventionalEntry(const std::string& name, const std::string& host,
-                                     const std::string& database, const std::string& driverName = "",
-                                     const std::string& extra = "") {
-  return "<Tree key=\"" + name + "\"><Value key=\"Type\">Conventional</Value><Value key=\"DriverName\">" +
-         driverName + "</Value><Value key=\"host\">" + host + "</Value><Value key=\"database\">" + database +
-         "</Value>" + extra + "</Tree>";
+inline std::string ConventionalEntry(const std::string& name, const std::string& host, const std::string& database,
+                                     const std::string& driverName = "", const std::string& extra = "") {
+  return "<Tree key=\"" + name + "\"><Value key=\"Type\">Conventional</Value><Value key=\"DriverName\">" + driverName +
+         "</Value><Value key=\"host\">" + host + "</Value><Value key=\"database\">" + database + "</Value>" + extra +
+         "</Tree>";
 }
 
 // The parameters of a run-standard ticket of `standardPath` with fixed
 // board, units, grain and print side, and no variables.
 inline void SetRunStandardParameters(QK_TDict& parameters, const char* standardPath) {
-  for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-           {"STYLE_CATALOG", "nonStyleCatalog"}, {"STANDARD_PATH", standardPath}, {"BOARD_CODE", "FBB"},
-           {"BOARD_DESC", "board"}, {"UNITS", "mm"}, {"GRAIN_DIRECTION", "Vertical"}, {"PRINT_SIDE", "Outside"},
-           {"COMMAND_SCRIPT", ""}, {"selectType", "list"}}) {
+  for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"STYLE_CATALOG", "nonStyleCatalog"},
+                                                                                   {"STANDARD_PATH", standardPath},
+                                                                                   {"BOARD_CODE", "FBB"},
+                                                                                   {"BOARD_DESC", "board"},
+                                                                                   {"UNITS", "mm"},
+                                                                                   {"GRAIN_DIRECTION", "Vertical"},
+                                                                                   {"PRINT_SIDE", "Outside"},
+                                                                                   {"COMMAND_SCRIPT", ""},
+                                                                                   {"selectType", "list"}}) {
     parameters.Set(key, QK_TAny(value));
   }
   parameters.Set("STANDARD_VARIABLES", QK_TAny(QK_TArray()));

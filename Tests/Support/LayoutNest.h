@@ -59,7 +59,8 @@ struct LayoutNestSite {
     nest.record = record;
     cad.SetMFGTemplate(names.mfgTemplate);
     cad.ApplySheetSize(nest.record, entry, ticket);
-    const std::int16_t unit = ticket.units.EqualsIgnoreCase("Inch") ? CAD::UnitCode::kInches : CAD::UnitCode::kMillimetres;
+    const std::int16_t unit =
+        ticket.units.EqualsIgnoreCase("Inch") ? CAD::UnitCode::kInches : CAD::UnitCode::kMillimetres;
     cad.SetOption29(unit);
     cad.SetOption28(orientation);
     nest.record.option29Code = unit;

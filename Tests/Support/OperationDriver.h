@@ -24,17 +24,14 @@ class OperationDriver : public MockDriver {
   int GenerateDesignFromStandard(CAD::RunStandardTicketData& record) override {
     return DRAVOInterface::GenerateDesignFromStandard(record);
   }
-  int GenerateDesignInfo(CAD::ShopCardTicketData& record, QK_TString& text,
-                         QK_TURL& outputLocation) override {
+  int GenerateDesignInfo(CAD::ShopCardTicketData& record, QK_TString& text, QK_TURL& outputLocation) override {
     return DRAVOInterface::GenerateDesignInfo(record, text, outputLocation);
   }
   int GenerateDesignInfoWithVariables(CAD::ShopCardTicketData& record, CAD::StringMapList& exportedDesigns,
                                       QK_TString& text, QK_TURL& outputLocation) override {
     return DRAVOInterface::GenerateDesignInfoWithVariables(record, exportedDesigns, text, outputLocation);
   }
-  int GenerateShopCard(CAD::ShopCardTicketData& record) override {
-    return DRAVOInterface::GenerateShopCard(record);
-  }
+  int GenerateShopCard(CAD::ShopCardTicketData& record) override { return DRAVOInterface::GenerateShopCard(record); }
   int SplitDesign(CAD::SplitDesignTicketData& record) override { return DRAVOInterface::SplitDesign(record); }
   int GenerateLayout(CAD::StringMapList& entries, CAD::LOTicketParam& record) override {
     return DRAVOInterface::GenerateLayout(entries, record);

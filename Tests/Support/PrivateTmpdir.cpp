@@ -46,7 +46,6 @@ class PrivateTmpdir : public ::testing::Environment {
   bool hadOld_ = false;
 };
 
-[[maybe_unused]] ::testing::Environment* const registered =
-    ::testing::AddGlobalTestEnvironment(new PrivateTmpdir);
+[[maybe_unused]] ::testing::Environment* const registered = ::testing::AddGlobalTestEnvironment(new PrivateTmpdir);
 
 }  // namespace

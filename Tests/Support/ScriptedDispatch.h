@@ -30,9 +30,7 @@ class ScriptedDispatch : public OLE_TDispatchBase {
   struct Argument {
     VARTYPE type;
     std::wstring value;
-    friend bool operator==(const Argument& a, const Argument& b) {
-      return a.type == b.type && a.value == b.value;
-    }
+    friend bool operator==(const Argument& a, const Argument& b) { return a.type == b.type && a.value == b.value; }
   };
 
   struct Call {
@@ -82,9 +80,7 @@ class ScriptedDispatch : public OLE_TDispatchBase {
     }
 
     // Writes into the by-reference argument at `position` (0 = first).
-    Response& WritesOut(unsigned int position, std::int32_t value) {
-      return SetOut(position, Integer(VT_I4, value));
-    }
+    Response& WritesOut(unsigned int position, std::int32_t value) { return SetOut(position, Integer(VT_I4, value)); }
     Response& WritesOut(unsigned int position, double value) { return SetOut(position, Number(value)); }
     Response& WritesOut(unsigned int position, const wchar_t* value) { return SetOut(position, Text(value)); }
 
@@ -167,18 +163,13 @@ class ScriptedDispatch : public OLE_TDispatchBase {
       VARIANT& target = args[position];
       if (target.vt != (VT_BYREF | value.type)) return DISP_E_TYPEMISMATCH;
       switch (value.type) {
-        case VT_I4:
-          *target.plVal = value.integer;
-          break;
-        case VT_R8:
-          *target.pdblVal = value.number;
-          break;
+        case VT_I4: *target.plVal = value.integer; break;
+        case VT_R8: *target.pdblVal = value.number; break;
         case VT_BSTR:
           SysFreeString(*target.pbstrVal);
           *target.pbstrVal = SysAllocString(value.text.c_str());
           break;
-        default:
-          return DISP_E_TYPEMISMATCH;
+        default: return DISP_E_TYPEMISMATCH;
       }
       return S_OK;
     }
@@ -190,24 +181,15 @@ class ScriptedDispatch : public OLE_TDispatchBase {
       variant.vt = value.type;
       switch (value.type) {
         case VT_I2:
-        case VT_BOOL:
-          variant.iVal = static_cast<short>(value.integer);
-          break;
-        case VT_I4:
-          variant.lVal = value.integer;
-          break;
-        case VT_R8:
-          variant.dblVal = value.number;
-          break;
-        case VT_BSTR:
-          variant.bstrVal = SysAllocString(value.text.c_str());
-          break;
+        case VT_BOOL: variant.iVal = static_cast<short>(value.integer); break;
+        case VT_I4: variant.lVal = value.integer; break;
+        case VT_R8: variant.dblVal = value.number; break;
+        case VT_BSTR: variant.bstrVal = SysAllocString(value.text.c_str()); break;
         case VT_DISPATCH:
           variant.pdispVal = value.dispatch.get();
           if (variant.pdispVal != nullptr) variant.pdispVal->AddRef();
           break;
-        default:
-          break;
+        default: break;
       }
       return variant;
     }
@@ -240,8 +222,7 @@ class ScriptedDispatch : public OLE_TDispatchBase {
   // The response of member `id` called as `kind`, to be scripted.
   Response& On(DISPID id, WORD kind) { return responses_[{id, kind}]; }
 
-  HRESULT Invoke(DISPID id, WORD kind, VARIANT* args, unsigned int count, VARIANT* result,
-                 EXCEPINFO* error) override {
+  HRESULT Invoke(DISPID id, WORD kind, VARIANT* args, unsigned int count, VARIANT* result, EXCEPINFO* error) override {
     calls.push_back(Record(id, kind, args, count));
     auto found = responses_.find({id, kind});
     if (found == responses_.end()) return DISP_E_MEMBERNOTFOUND;
@@ -272,26 +253,18 @@ class ScriptedDispatch : public OLE_TDispatchBase {
     const bool byReference = (value.vt & VT_BYREF) != 0;
     if (byReference && value.pvarVal == nullptr) return L"null";
     switch (value.vt & ~VT_BYREF) {
-      case VT_I2:
-        return std::to_wstring(byReference ? *value.piVal : value.iVal);
-      case VT_I4:
-        return std::to_wstring(byReference ? *value.plVal : value.lVal);
-      case VT_R8:
-        return NumberText(byReference ? *value.pdblVal : value.dblVal);
-      case VT_BOOL:
-        return byReference ? L"?" : BoolText(value.boolVal);
+      case VT_I2: return std::to_wstring(byReference ? *value.piVal : value.iVal);
+      case VT_I4: return std::to_wstring(byReference ? *value.plVal : value.lVal);
+      case VT_R8: return NumberText(byReference ? *value.pdblVal : value.dblVal);
+      case VT_BOOL: return byReference ? L"?" : BoolText(value.boolVal);
       case VT_BSTR: {
         const BSTR text = byReference ? *value.pbstrVal : value.bstrVal;
         return text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
       }
-      case VT_DISPATCH:
-        return byReference ? L"?" : DispatchText(value.pdispVal);
-      case VT_VARIANT:
-        return byReference ? ValueText(*value.pvarVal) : L"?";
-      case VT_EMPTY:
-        return L"";
-      default:
-        return L"?";
+      case VT_DISPATCH: return byReference ? L"?" : DispatchText(value.pdispVal);
+      case VT_VARIANT: return byReference ? ValueText(*value.pvarVal) : L"?";
+      case VT_EMPTY: return L"";
+      default: return L"?";
     }
   }
 
@@ -311,21 +284,22 @@ class ScriptedDispatch : public OLE_TDispatchBase {
 
   static std::wstring KindText(WORD kind) {
     switch (kind) {
-      case DISPATCH_METHOD:
-        return L"method";
-      case DISPATCH_PROPERTYGET:
-        return L"get";
-      case DISPATCH_PROPERTYPUT:
-        return L"put";
-      default:
-        return L"kind " + std::to_wstring(kind);
+      case DISPATCH_METHOD: return L"method";
+      case DISPATCH_PROPERTYGET: return L"get";
+      case DISPATCH_PROPERTYPUT: return L"put";
+      default: return L"kind " + std::to_wstring(kind);
     }
   }
 
   static std::wstring TypeText(VARTYPE type) {
-    static const std::pair<VARTYPE, const wchar_t*> kNames[] = {
-        {VT_EMPTY, L"VT_EMPTY"}, {VT_I2, L"VT_I2"},     {VT_I4, L"VT_I4"},           {VT_R8, L"VT_R8"},
-        {VT_BSTR, L"VT_BSTR"},   {VT_BOOL, L"VT_BOOL"}, {VT_DISPATCH, L"VT_DISPATCH"}, {VT_VARIANT, L"VT_VARIANT"}};
+    static const std::pair<VARTYPE, const wchar_t*> kNames[] = {{VT_EMPTY, L"VT_EMPTY"},
+                                                                {VT_I2, L"VT_I2"},
+                                                                {VT_I4, L"VT_I4"},
+                                                                {VT_R8, L"VT_R8"},
+                                                                {VT_BSTR, L"VT_BSTR"},
+                                                                {VT_BOOL, L"VT_BOOL"},
+                                                                {VT_DISPATCH, L"VT_DISPATCH"},
+                                                                {VT_VARIANT, L"VT_VARIANT"}};
     const std::wstring prefix = (type & VT_BYREF) != 0 ? L"VT_BYREF|" : L"";
     const auto base = static_cast<VARTYPE>(type & ~VT_BYREF);
     for (const auto& [code, name] : kNames) {

@@ -47,14 +47,12 @@ inline ::testing::AssertionResult InOrder(const ProgramRun& run, const std::vect
     if (next < expected.size() && line == expected[next]) ++next;
   }
   if (next == expected.size()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "missing (in order): " << expected[next] << "\nprinted:\n"
-                                       << Printed(run);
+  return ::testing::AssertionFailure() << "missing (in order): " << expected[next] << "\nprinted:\n" << Printed(run);
 }
 
 // The run failed: result 2, exit status 2 and no output registered.
 inline ::testing::AssertionResult Failed(const ProgramRun& run) {
-  if (run.status == 2 && !run.lines.empty() && run.lines.back() == "result 2" &&
-      run.Starting("output ").empty()) {
+  if (run.status == 2 && !run.lines.empty() && run.lines.back() == "result 2" && run.Starting("output ").empty()) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "exit status " << run.status << ", printed:\n" << Printed(run);
@@ -83,26 +81,22 @@ inline ::testing::AssertionResult OnlyRealEvents(const ProgramRun& run) {
 class Site : public ::testing::Test {
  protected:
   Site() : folder_(odbc_.Folder()) {
-    std::filesystem::copy(Example("cad/Defaults"), folder_.File("Defaults"),
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::copy(Example("cad/designs"), folder_.File("designs"),
-                          std::filesystem::copy_options::recursive);
-    const std::string database =
-        odbc_.CreateDatabase("designs.sqlite", ReadFile(Example("cad/database.sql")));
+    std::filesystem::copy(Example("cad/Defaults"), folder_.File("Defaults"), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(Example("cad/designs"), folder_.File("designs"), std::filesystem::copy_options::recursive);
+    const std::string database = odbc_.CreateDatabase("designs.sqlite", ReadFile(Example("cad/database.sql")));
     folder_.Write("Defaults/users.xml", "<Users><User name=\"designer\" password=\"secret\"/></Users>");
     site_ = folder_.Write(
-        "site.xml",
-        "<Configuration><Tree key='Resources'><Tree key='CAD'><Tree key='Servers'>" +
-            ConventionalEntry("Local", "localhost", database, "",
-                              "<Value key='Defaults'>" + folder_.File("Defaults") +
-                                  "</Value><Value key='dbms'>MSSQLServer</Value>") +
-            "<Tree key='Cloud'><Value key='Type'>Enterprise</Value></Tree></Tree></Tree>"
-            "<Tree key='DatabasesExternal'/><Tree key='Internet'><Tree key='Servers'><Tree key='Cloud'>"
-            "<Value key='URL'>" +
-            folder_.File("Defaults") +
-            "</Value><Value key='UserName'>designer</Value>"
-            // "secret", scrambled the way the site stores passwords
-            "<Value key='Password'>0FC94337C354</Value></Tree></Tree></Tree></Tree></Configuration>");
+        "site.xml", "<Configuration><Tree key='Resources'><Tree key='CAD'><Tree key='Servers'>" +
+                        ConventionalEntry("Local", "localhost", database, "",
+                                          "<Value key='Defaults'>" + folder_.File("Defaults") +
+                                              "</Value><Value key='dbms'>MSSQLServer</Value>") +
+                        "<Tree key='Cloud'><Value key='Type'>Enterprise</Value></Tree></Tree></Tree>"
+                        "<Tree key='DatabasesExternal'/><Tree key='Internet'><Tree key='Servers'><Tree key='Cloud'>"
+                        "<Value key='URL'>" +
+                        folder_.File("Defaults") +
+                        "</Value><Value key='UserName'>designer</Value>"
+                        // "secret", scrambled the way the site stores passwords
+                        "<Value key='Password'>0FC94337C354</Value></Tree></Tree></Tree></Tree></Configuration>");
   }
 
   // Writes `ticket` and runs it with `scenario` as the stand-in's scenario
@@ -110,8 +104,7 @@ class Site : public ::testing::Test {
   ProgramRun RunTicket(const std::string& ticket, const std::string& scenario = "") {
     std::filesystem::remove(Journal());
     std::string environment = "QK_SERVER='" + site_ + "' FOLVANECAD_JOURNAL='" + Journal() + "'";
-    if (!scenario.empty())
-      environment += " FOLVANECAD_SCENARIO='" + folder_.Write("scenario.txt", scenario) + "'";
+    if (!scenario.empty()) environment += " FOLVANECAD_SCENARIO='" + folder_.Write("scenario.txt", scenario) + "'";
     return RunProgram("--ticket '" + folder_.Write("ticket.xml", ticket) + "'", environment);
   }
 

@@ -24,11 +24,11 @@
 // A program built with AddressSanitizer wants its runtime first among its
 // libraries: set ASAN_OPTIONS=verify_asan_link_order=0 along with this.
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdarg.h>
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

@@ -63,7 +63,8 @@ bool Answer::IsSuccess() const { return !exception_ && (type_ == VT_I2 || type_ 
 QK_TString Answer::Summary() const {
   if (exception_) return "exception: " + text_;
   switch (type_) {
-    case VT_I2: case VT_I4: return QK_TString::Format("%ld", integer_);
+    case VT_I2:
+    case VT_I4: return QK_TString::Format("%ld", integer_);
     case VT_R8: return FormatNumber(number_);
     case VT_BSTR: return QuotedText(text_);
     case VT_DISPATCH: return "<object>";

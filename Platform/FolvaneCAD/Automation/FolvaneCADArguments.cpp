@@ -29,7 +29,9 @@ bool Fits(char parameter, const VARIANT& raw) {
   switch (parameter) {
     case 's': return value.vt == VT_BSTR;
     case 'i': return IntegerOf(value, &integer) && InRange(integer, -32768, 32767);
-    case 'l': case 'b': case 'v': return IntegerOf(value, &integer);
+    case 'l':
+    case 'b':
+    case 'v': return IntegerOf(value, &integer);
     case 'r': return value.vt == VT_R8 || IntegerOf(value, &integer);
     case 'd': return value.vt == VT_DISPATCH;
     case 'x': return value.vt == VT_BSTR || Fits('i', value);

@@ -59,9 +59,9 @@ struct DispatchRow {
 // A row from an object's own operation enumerator.
 template <class Operation>
 constexpr DispatchRow Row(Operation operation, const char* name, CallKind kind, DISPID conventionalId,
-                          DISPID enterpriseId, const char* conventionalParameters,
-                          const char* enterpriseParameters, Result result) {
-  return {static_cast<int>(operation), name,       kind, conventionalId, enterpriseId, conventionalParameters,
+                          DISPID enterpriseId, const char* conventionalParameters, const char* enterpriseParameters,
+                          Result result) {
+  return {static_cast<int>(operation), name,  kind, conventionalId, enterpriseId, conventionalParameters,
           enterpriseParameters,        result};
 }
 

@@ -14,9 +14,15 @@ namespace {
 std::optional<FirstArgument> FirstArgumentOf(const char* parameters, const Arguments& args) {
   FirstArgument first;
   switch (parameters[0]) {
-    case 'i': case 'l': case 'b': case 'v': first.number = static_cast<double>(args.Integer(0)); return first;
+    case 'i':
+    case 'l':
+    case 'b':
+    case 'v': first.number = static_cast<double>(args.Integer(0)); return first;
     case 'r': first.number = args.Real(0); return first;
-    case 's': first.isText = true; first.text = args.Text(0); return first;
+    case 's':
+      first.isText = true;
+      first.text = args.Text(0);
+      return first;
     case 'x':
       first.isText = args.IsText(0);
       if (first.isText) first.text = args.Text(0);
@@ -36,10 +42,7 @@ void HandOutText(const char* parameters, const Arguments& args, const QK_TString
 }  // namespace
 
 StandInObject::StandInObject(const DispatchTable& table, Flavour flavour)
-    : table_(table),
-      flavour_(flavour),
-      scenario_(Scenario::FromEnvironment()),
-      journal_(Journal::FromEnvironment()) {}
+    : table_(table), flavour_(flavour), scenario_(Scenario::FromEnvironment()), journal_(Journal::FromEnvironment()) {}
 
 CallMeter& CallMeter::Process() {
   static CallMeter meter;

@@ -20,8 +20,7 @@ namespace FolvaneCAD {
 
 class StandInObject : public OLE_TDispatchBase {
  public:
-  HRESULT Invoke(DISPID id, WORD kind, VARIANT* args, unsigned int count, VARIANT* result,
-                 EXCEPINFO* error) final;
+  HRESULT Invoke(DISPID id, WORD kind, VARIANT* args, unsigned int count, VARIANT* result, EXCEPINFO* error) final;
 
  protected:
   // `table` outlives the object. The scenario file is read now, so an

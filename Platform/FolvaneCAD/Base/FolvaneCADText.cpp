@@ -147,8 +147,7 @@ class WritersFiles {
  public:
   // The files of `folder` of ended writers whose names begin with
   // `opening`, forgotten once returned.
-  std::vector<std::string> TakeEnded(const std::string& folder, const std::string& opening,
-                                     const QK_TProcessId& self) {
+  std::vector<std::string> TakeEnded(const std::string& folder, const std::string& opening, const QK_TProcessId& self) {
     const std::string listed = folder.empty() ? "." : folder;
     std::lock_guard<std::mutex> lock(mutex_);
     auto known = folders_.find(folder);

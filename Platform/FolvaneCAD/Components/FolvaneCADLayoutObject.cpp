@@ -138,9 +138,9 @@ Answer LayoutObject::Fit(Layout* layout, const Arguments& args, bool rows) {
 // (index, print item, rows, columns).
 Answer LayoutObject::Place(Layout* layout, const Arguments& args, bool alternative) {
   QK_TString error;
-  return Outcome(PlaceGrid(layout, args.Integer(0), args.Integer(1), args.Integer(2), args.Integer(3), alternative,
-                           &error),
-                 error);
+  return Outcome(
+      PlaceGrid(layout, args.Integer(0), args.Integer(1), args.Integer(2), args.Integer(3), alternative, &error),
+      error);
 }
 
 }  // namespace FolvaneCAD

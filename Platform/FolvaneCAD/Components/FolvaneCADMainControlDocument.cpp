@@ -57,9 +57,7 @@ Answer MainControl::DocumentPath(const Arguments& args) {
 
 // Redraw and rebuild: the stand-in's designs are always up to date, so all
 // there is to check is that one is open.
-Answer MainControl::Touch() {
-  return Answer::Status(DocumentOrFail() != nullptr ? kStatusOk : kStatusNoDesign);
-}
+Answer MainControl::Touch() { return Answer::Status(DocumentOrFail() != nullptr ? kStatusOk : kStatusNoDesign); }
 
 // A known code takes the catalogue's description unless one is given.
 Answer MainControl::SetBoardCode(const Arguments& args, bool withDescription) {

@@ -26,8 +26,7 @@ QK_TString CurrentPrintItemName(const Document& document) {
 
 std::vector<QK_TString> OutputCaption(const Document& document, const QK_TString& output, long sampleType) {
   return {"Design: " + BaseName(document.path()), "Output: " + output,
-          QK_TString::Format("Sample type: %ld", sampleType),
-          "Print item: " + CurrentPrintItemName(document)};
+          QK_TString::Format("Sample type: %ld", sampleType), "Print item: " + CurrentPrintItemName(document)};
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ std::vector<QK_TString> OutputCaption(const Document& document, const QK_TString
 // JPEG quality). Every kind draws the same view of the document.
 Answer MainControl::ExportImage(const Arguments& args) {
   return ExportPicture(args.Text(1), static_cast<int>(args.Integer(2)), static_cast<int>(args.Integer(3)),
-                      static_cast<int>(args.Integer(8)));
+                       static_cast<int>(args.Integer(8)));
 }
 
 Answer MainControl::ExportThumbnail(const Arguments& args) {
@@ -73,8 +72,7 @@ Answer MainControl::WriteOutput(const Arguments& args) {
   PictureFormat format = PictureFormatOf(path);
   bool image = format == PictureFormat::kPng || format == PictureFormat::kJpeg;
   Picture picture{DrawDocument(*document), OutputCaption(*document, name, args.Integer(1))};
-  if (!WritePicture(picture, image ? format : PictureFormat::kPdf,
-                    image ? kOutputImageWidth : kOutputPageWidth,
+  if (!WritePicture(picture, image ? format : PictureFormat::kPdf, image ? kOutputImageWidth : kOutputPageWidth,
                     image ? kOutputImageHeight : kOutputPageHeight, kDefaultQuality, path, &error)) {
     return Fail(VT_I2, kStatusFailed, error);
   }

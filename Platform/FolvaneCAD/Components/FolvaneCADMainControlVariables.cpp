@@ -1,8 +1,8 @@
 // The main control's variables, expressions and command files. Variable
 // names compare without regard to case; names beginning with "#" are the
 // computed values (FolvaneCADSystemValues.h), which can be read but not set.
-#include "Model/FolvaneCADCommand.h"
 #include "Components/FolvaneCADMainControl.h"
+#include "Model/FolvaneCADCommand.h"
 
 namespace FolvaneCAD {
 
@@ -36,7 +36,8 @@ Answer MainControl::ReadVariable(const Arguments& args, bool numeric) {
   QK_TString name = args.Text(0).Trim();
   std::optional<Value> value = document->Lookup(name);
   if (!value) return Fail(VT_I2, kStatusFailed, "Unknown variable: " + name);
-  if (value->isText == numeric) return Fail(VT_I2, kStatusFailed, name + " is not a " + TypeWord(numeric) + " variable");
+  if (value->isText == numeric)
+    return Fail(VT_I2, kStatusFailed, name + " is not a " + TypeWord(numeric) + " variable");
   if (numeric) {
     args.SetReal(1, value->number);
   } else {

@@ -32,9 +32,9 @@ void RegisterComponents() {
 // Every table-driven object's table, so that scenario files can name it.
 void RegisterScenarioTables() {
   using namespace FolvaneCAD;
-  for (const DispatchTable* table : {&MainControlTable(), &StandardComponentTable(), &MenuTable(), &MenuItemTable(),
-                                     &ConnectionTable(), &CompanyTable(), &PersonTable(), &DesignRecordTable(),
-                                     &LayoutObjectTable()}) {
+  for (const DispatchTable* table :
+       {&MainControlTable(), &StandardComponentTable(), &MenuTable(), &MenuItemTable(), &ConnectionTable(),
+        &CompanyTable(), &PersonTable(), &DesignRecordTable(), &LayoutObjectTable()}) {
     RegisterScenarioTable(*table);
   }
 }

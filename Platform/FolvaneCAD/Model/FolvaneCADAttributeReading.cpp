@@ -10,8 +10,8 @@ QK_TString AtLine(const QK_TXmlElement& element, const QK_TString& reason) {
   return QK_TString::Format("line %u: ", element.line) + reason;
 }
 
-bool TakeCode(AttributeReader& reader, const QK_TXmlElement& element, const char* name,
-              std::vector<long> allowed, int* value, QK_TString* error) {
+bool TakeCode(AttributeReader& reader, const QK_TXmlElement& element, const char* name, std::vector<long> allowed,
+              int* value, QK_TString* error) {
   const QK_TString* text = reader.Take(name);
   if (text == nullptr) return true;
   long code = 0;
@@ -39,8 +39,8 @@ bool TakeWholeNumber(AttributeReader& reader, const QK_TXmlElement& element, con
   double number = *value;
   if (!TakeNumber(reader, element, name, &number, error)) return false;
   if (number != static_cast<double>(static_cast<long long>(number)) || number < low || number > high) {
-    *error = AtLine(element, QK_TString::Format("%s=\"%g\" is not a whole number from %d to %d", name, number, low,
-                                                high));
+    *error =
+        AtLine(element, QK_TString::Format("%s=\"%g\" is not a whole number from %d to %d", name, number, low, high));
     return false;
   }
   *value = static_cast<int>(number);

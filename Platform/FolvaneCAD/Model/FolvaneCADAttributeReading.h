@@ -13,8 +13,8 @@ namespace FolvaneCAD {
 QK_TString AtLine(const QK_TXmlElement& element, const QK_TString& reason);
 
 // Reads an optional whole-number attribute that must be one of `allowed`.
-bool TakeCode(AttributeReader& reader, const QK_TXmlElement& element, const char* name,
-              std::vector<long> allowed, int* value, QK_TString* error);
+bool TakeCode(AttributeReader& reader, const QK_TXmlElement& element, const char* name, std::vector<long> allowed,
+              int* value, QK_TString* error);
 bool TakeNumber(AttributeReader& reader, const QK_TXmlElement& element, const char* name, double* value,
                 QK_TString* error);
 // A whole number from `low` to `high`; anything else is refused, since the

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace FolvaneCAD {
 
 namespace {
@@ -37,8 +36,7 @@ const std::string kConnectionStringBreakers(";{}\0", 4);
 // as it is leaves `text` empty and names itself in `refused`.
 bool ConnectionString(const QK_TString& dataSource, const QK_TString& user, const QK_TString& password,
                       std::string& text, QK_TString& refused) {
-  const std::pair<const char*, const QK_TString*> values[] = {
-      {"DSN", &dataSource}, {"UID", &user}, {"PWD", &password}};
+  const std::pair<const char*, const QK_TString*> values[] = {{"DSN", &dataSource}, {"UID", &user}, {"PWD", &password}};
   text.clear();
   for (const auto& [key, value] : values) {
     if (value->str().find_first_of(kConnectionStringBreakers) != std::string::npos) {
@@ -78,8 +76,8 @@ DatabaseConnection::DatabaseConnection(const QK_TString& dataSource, const QK_TS
     SQLFreeHandle(SQL_HANDLE_DBC, connection);
     return;
   }
-  const SQLRETURN result = SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN result = SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
   if (!Succeeded(result)) {
     error_ = Diagnostic(SQL_HANDLE_DBC, connection);
     SQLFreeHandle(SQL_HANDLE_DBC, connection);

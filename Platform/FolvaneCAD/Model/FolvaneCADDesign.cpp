@@ -13,9 +13,7 @@ QK_TString UnitName(Unit unit) { return unit == Unit::kInch ? "inch" : "mm"; }
 
 double MillimetresPer(Unit unit) { return unit == Unit::kInch ? 25.4 : 1.0; }
 
-bool PrintItem::HasLayer(int layer) const {
-  return std::find(layers.begin(), layers.end(), layer) != layers.end();
-}
+bool PrintItem::HasLayer(int layer) const { return std::find(layers.begin(), layers.end(), layer) != layers.end(); }
 
 void Extent::Add(double x, double y) {
   if (empty) {
@@ -160,14 +158,14 @@ bool ReadOneVariable(const QK_TXmlElement& element, Variable* variable, QK_TStri
     variable->value = Value::Text(text);
   } else if (type.EqualsIgnoreCase("numeric") || type.Empty()) {
     if (!isNumber) {
-      *error = AtLine(element, "numeric variable " + variable->name + " has the value \"" + text +
-                                   "\", which is not a number");
+      *error = AtLine(element,
+                      "numeric variable " + variable->name + " has the value \"" + text + "\", which is not a number");
       return false;
     }
     variable->value = Value::Number(number, text.Trim());
   } else {
-    *error = AtLine(element, "variable " + variable->name + " has the type \"" + type +
-                                 "\"; numeric or text was expected");
+    *error =
+        AtLine(element, "variable " + variable->name + " has the type \"" + type + "\"; numeric or text was expected");
     return false;
   }
   return true;
@@ -183,8 +181,7 @@ bool ReadLayer(const QK_TXmlElement& element, Layer* layer, QK_TString* error) {
   return true;
 }
 
-bool ReadLayerList(const QK_TXmlElement& element, const QK_TString& text, std::vector<int>* layers,
-                   QK_TString* error) {
+bool ReadLayerList(const QK_TXmlElement& element, const QK_TString& text, std::vector<int>* layers, QK_TString* error) {
   if (text.Trim().Empty()) return true;
   for (const QK_TString& piece : Split(text, ',')) {
     long number = 0;
@@ -211,12 +208,11 @@ bool ReadLine(const QK_TXmlElement& element, Line* line, QK_TString* error) {
   AttributeReader reader(element);
   line->layer = 0;
   line->type = kCutLine;
-  bool ok = TakeNumber(reader, element, "x1", &line->x1, error) &&
-            TakeNumber(reader, element, "y1", &line->y1, error) &&
-            TakeNumber(reader, element, "x2", &line->x2, error) &&
-            TakeNumber(reader, element, "y2", &line->y2, error) &&
-            TakeWholeNumber(reader, element, "layer", 0, kMaximumLayers, &line->layer, error) &&
-            TakeWholeNumber(reader, element, "type", 0, kMaximumLineType, &line->type, error);
+  bool ok =
+      TakeNumber(reader, element, "x1", &line->x1, error) && TakeNumber(reader, element, "y1", &line->y1, error) &&
+      TakeNumber(reader, element, "x2", &line->x2, error) && TakeNumber(reader, element, "y2", &line->y2, error) &&
+      TakeWholeNumber(reader, element, "layer", 0, kMaximumLayers, &line->layer, error) &&
+      TakeWholeNumber(reader, element, "type", 0, kMaximumLineType, &line->type, error);
   line->keptAttributes = reader.Rest();
   return ok;
 }
@@ -284,8 +280,8 @@ bool CheckLayerNumbers(const QK_TXmlElement& element, const Design& design, QK_T
   }
   for (const Line& line : design.lines()) {
     if (line.layer < 0 || line.layer > count) {
-      *error = AtLine(element, QK_TString::Format("a line lies on layer %d, but the design has %d layers",
-                                                  line.layer, count));
+      *error = AtLine(element,
+                      QK_TString::Format("a line lies on layer %d, but the design has %d layers", line.layer, count));
       return false;
     }
   }
@@ -307,9 +303,9 @@ void Append(Attributes& attributes, const Attributes& kept) {
 }
 
 QK_TXmlElement OneVariableElement(const Variable& variable) {
-  QK_TXmlElement element = MakeElement("Variable", {{"name", variable.name},
-                                                    {"type", variable.value.isText ? "text" : "numeric"},
-                                                    {"value", variable.value.text}});
+  QK_TXmlElement element = MakeElement(
+      "Variable",
+      {{"name", variable.name}, {"type", variable.value.isText ? "text" : "numeric"}, {"value", variable.value.text}});
   Append(element.attributes, variable.keptAttributes);
   return element;
 }

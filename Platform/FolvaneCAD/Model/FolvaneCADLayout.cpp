@@ -7,8 +7,8 @@ namespace FolvaneCAD {
 
 void Layout::SetUnit(Unit newUnit) {
   double factor = MillimetresPer(unit) / MillimetresPer(newUnit);
-  for (double* length : {&sheetWidth, &sheetHeight, &margins.left, &margins.right, &margins.bottom, &margins.top,
-                         &gapX, &gapY}) {
+  for (double* length :
+       {&sheetWidth, &sheetHeight, &margins.left, &margins.right, &margins.bottom, &margins.top, &gapX, &gapY}) {
     *length *= factor;
   }
   for (Variable& variable : variables) {
@@ -61,19 +61,18 @@ bool ReadSheetSize(const QK_TXmlElement& element, AttributeReader& reader, Layou
 bool ReadSettings(const QK_TXmlElement& element, AttributeReader& reader, Layout* layout, QK_TString* error) {
   int trimHeight = 0;
   int trimWidth = 0;
-  bool ok = TakeNumber(reader, element, "marginLeft", &layout->margins.left, error) &&
-            TakeNumber(reader, element, "marginRight", &layout->margins.right, error) &&
-            TakeNumber(reader, element, "marginBottom", &layout->margins.bottom, error) &&
-            TakeNumber(reader, element, "marginTop", &layout->margins.top, error) &&
-            TakeWholeNumber(reader, element, "nestCode", kStraightNest, kReverseColumnAlignNest, &layout->nestCode,
-                            error) &&
-            TakeNumber(reader, element, "gapX", &layout->gapX, error) &&
-            TakeNumber(reader, element, "gapY", &layout->gapY, error) &&
-            TakeCode(reader, element, "orientation", {kNoOrientation, kVertical, kHorizontal}, &layout->orientation,
-                     error) &&
-            TakeWholeNumber(reader, element, "position", kFirstPosition, kLastPosition, &layout->position, error) &&
-            TakeCode(reader, element, "trimHeight", {0, 1}, &trimHeight, error) &&
-            TakeCode(reader, element, "trimWidth", {0, 1}, &trimWidth, error);
+  bool ok =
+      TakeNumber(reader, element, "marginLeft", &layout->margins.left, error) &&
+      TakeNumber(reader, element, "marginRight", &layout->margins.right, error) &&
+      TakeNumber(reader, element, "marginBottom", &layout->margins.bottom, error) &&
+      TakeNumber(reader, element, "marginTop", &layout->margins.top, error) &&
+      TakeWholeNumber(reader, element, "nestCode", kStraightNest, kReverseColumnAlignNest, &layout->nestCode, error) &&
+      TakeNumber(reader, element, "gapX", &layout->gapX, error) &&
+      TakeNumber(reader, element, "gapY", &layout->gapY, error) &&
+      TakeCode(reader, element, "orientation", {kNoOrientation, kVertical, kHorizontal}, &layout->orientation, error) &&
+      TakeWholeNumber(reader, element, "position", kFirstPosition, kLastPosition, &layout->position, error) &&
+      TakeCode(reader, element, "trimHeight", {0, 1}, &trimHeight, error) &&
+      TakeCode(reader, element, "trimWidth", {0, 1}, &trimWidth, error);
   layout->trimHeight = trimHeight == 1;
   layout->trimWidth = trimWidth == 1;
   layout->diePress = reader.TakeOr("diePress", "");
@@ -89,8 +88,7 @@ bool ReadSheet(const QK_TXmlElement& element, Layout* layout, QK_TString* error)
   return ok;
 }
 
-bool ReadPlacement(const QK_TXmlElement& element, AttributeReader& reader, Placement* placement,
-                   QK_TString* error) {
+bool ReadPlacement(const QK_TXmlElement& element, AttributeReader& reader, Placement* placement, QK_TString* error) {
   int turned = 0;
   bool ok = TakeWholeNumber(reader, element, "rows", 0, kMaximumUps, &placement->rows, error) &&
             TakeWholeNumber(reader, element, "columns", 0, kMaximumUps, &placement->columns, error) &&
@@ -126,8 +124,8 @@ bool ReadEmbedded(const QK_TXmlElement& element, EmbeddedDesign* embedded, QK_TS
   embedded->ups = placement.Placed() ? placement.rows * placement.columns : static_cast<int>(count);
   if (!ReadDesign(designElement, &embedded->design, error)) return false;
   if (placement.printItem > static_cast<int>(embedded->design.printItems.size())) {
-    *error = AtLine(element, QK_TString::Format("printItem=\"%d\" names no print item of the design",
-                                                placement.printItem));
+    *error =
+        AtLine(element, QK_TString::Format("printItem=\"%d\" names no print item of the design", placement.printItem));
     return false;
   }
   return true;

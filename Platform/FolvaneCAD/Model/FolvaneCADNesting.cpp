@@ -34,9 +34,7 @@ int TurnOf(const Placement& placement, int rotation) {
   return ((placement.turned ? kQuarterTurn : 0) + rotation) % kFullTurn;
 }
 
-bool QuarterTurned(const Placement& placement, int rotation) {
-  return IsQuarterTurn(TurnOf(placement, rotation));
-}
+bool QuarterTurned(const Placement& placement, int rotation) { return IsQuarterTurn(TurnOf(placement, rotation)); }
 
 // The declared allowance, as far as the one-up's cell and its blank allow.
 Savings SavingsOf(const Layout& layout, const EmbeddedDesign& oneup, int rotation) {
@@ -104,8 +102,8 @@ void BlockOrigin(const Layout& layout, double* x, double* y) {
   Size sheet = EffectiveSheet(layout);
   Size block = BlockSize(layout);
   const Margins& m = layout.margins;
-  double across = (layout.position % kPositionsPerRow) / 2.0;       // 0 left, 0.5 centre, 1 right
-  double down = (layout.position / kPositionsPerRow) / 2.0;         // 0 top, 0.5 centre, 1 bottom
+  double across = (layout.position % kPositionsPerRow) / 2.0;  // 0 left, 0.5 centre, 1 right
+  double down = (layout.position / kPositionsPerRow) / 2.0;    // 0 top, 0.5 centre, 1 bottom
   *x = m.left + across * (sheet.width - m.left - m.right - block.width);
   *y = m.bottom + (1 - down) * (sheet.height - m.bottom - m.top - block.height);
 }
@@ -118,8 +116,8 @@ void AddGridCopies(const Layout& layout, const EmbeddedDesign& oneup, double ori
   int turn = TurnOf(placement, placement.rotation);
   for (long row = 0; row < placement.rows; ++row) {
     for (long column = 0; column < placement.columns; ++column) {
-      bool reversed = (ReversesRows(layout.nestCode) && row % 2 == 1) ||
-                      (ReversesColumns(layout.nestCode) && column % 2 == 1);
+      bool reversed =
+          (ReversesRows(layout.nestCode) && row % 2 == 1) || (ReversesColumns(layout.nestCode) && column % 2 == 1);
       PlacedCopy copy;
       copy.oneup = &oneup;
       copy.x = originX + RunStart(column, size.width, layout.gapX, savings.alongX);
@@ -194,8 +192,8 @@ bool PlaceGrid(Layout* layout, long index, long printItem, long rows, long colum
   if (oneup == nullptr) return false;
   long items = static_cast<long>(oneup->design.printItems.size());
   if (printItem < 0 || printItem > items) {
-    *error = QK_TString::Format("No print item %ld in one-up %ld (its design has %ld print items)", printItem, index,
-                                items);
+    *error =
+        QK_TString::Format("No print item %ld in one-up %ld (its design has %ld print items)", printItem, index, items);
     return false;
   }
   if (rows < 1 || columns < 1) {

@@ -172,10 +172,22 @@ void DesignShape::InCell(int degrees, double x, double y, double* u, double* v) 
   double w = extent_.Width();
   double h = extent_.Height();
   switch (degrees) {
-    case kQuarterTurn: *u = h - dv; *v = du; break;
-    case kHalfTurn: *u = w - du; *v = h - dv; break;
-    case kHalfTurn + kQuarterTurn: *u = dv; *v = w - du; break;
-    default: *u = du; *v = dv; break;
+    case kQuarterTurn:
+      *u = h - dv;
+      *v = du;
+      break;
+    case kHalfTurn:
+      *u = w - du;
+      *v = h - dv;
+      break;
+    case kHalfTurn + kQuarterTurn:
+      *u = dv;
+      *v = w - du;
+      break;
+    default:
+      *u = du;
+      *v = dv;
+      break;
   }
 }
 

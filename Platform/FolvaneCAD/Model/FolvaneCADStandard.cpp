@@ -77,15 +77,15 @@ bool ReadCondition(const QK_TXmlElement& element, StandardCondition* condition, 
     *error = AtLine(element, "severity=\"" + *severity + "\" is not warning or error");
     return false;
   }
-  condition->severity =
-      severity != nullptr && severity->EqualsIgnoreCase("error") ? ConditionSeverity::kError : ConditionSeverity::kWarning;
+  condition->severity = severity != nullptr && severity->EqualsIgnoreCase("error") ? ConditionSeverity::kError
+                                                                                   : ConditionSeverity::kWarning;
   condition->message = element.text.Trim().Empty() ? "Condition " + *test + " is not met" : element.text.Trim();
   return true;
 }
 
 // A <Failure> of one of `allowed` operations, kept by operation.
-bool ReadFailure(const QK_TXmlElement& element, std::initializer_list<const char*> allowed,
-                 ForcedFailures* failures, QK_TString* error) {
+bool ReadFailure(const QK_TXmlElement& element, std::initializer_list<const char*> allowed, ForcedFailures* failures,
+                 QK_TString* error) {
   const QK_TString* operation = element.Attribute("operation");
   const char* known = nullptr;
   for (const char* name : allowed) {
@@ -284,8 +284,7 @@ bool LoadStandard(const QK_TString& path, Standard* standard, QK_TString* error)
   return false;
 }
 
-bool LoadStandardSource(const QK_TString& path, Standard* standard, StandardSource* source,
-                        QK_TString* error) {
+bool LoadStandardSource(const QK_TString& path, Standard* standard, StandardSource* source, QK_TString* error) {
   QK_TXmlElement root;
   QK_TString reason;
   if (!ReadStandardFile(path, &root, error)) return false;
@@ -311,8 +310,8 @@ bool ConditionHolds(const StandardCondition& condition, const ValueLookup& looku
   Evaluation right = Evaluate(condition.right, lookup);
   const Evaluation& failed = !left.ok ? left : right;
   if (!failed.ok) {
-    *error = "Invalid expression in condition " + condition.left + " " + condition.comparison + " " +
-             condition.right + ": " + failed.error;
+    *error = "Invalid expression in condition " + condition.left + " " + condition.comparison + " " + condition.right +
+             ": " + failed.error;
     return false;
   }
   return Compare(left.value, condition.comparison, right.value, holds, error);

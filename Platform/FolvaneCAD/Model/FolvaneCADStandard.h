@@ -117,7 +117,7 @@ struct OutlineLine {
 using ParameterValues = std::map<std::string, QK_TString>;
 
 struct Standard {
-  Design design;  // the file's design, <Standard> among its kept elements
+  Design design;                                         // the file's design, <Standard> among its kept elements
   std::map<std::string, ParameterValues> parameterSets;  // by lower-case name
   std::vector<StandardMenu> menus;
   std::vector<OutlineLine> outline;
@@ -136,12 +136,10 @@ bool LoadStandard(const QK_TString& path, Standard* standard, QK_TString* error)
 enum class StandardSource { kStandard, kPlainDesign, kLayout };
 // Reads the file at `path` (a local path; the root element tells what it
 // is, whatever its extension) as the standards component opens it.
-bool LoadStandardSource(const QK_TString& path, Standard* standard, StandardSource* source,
-                        QK_TString* error);
+bool LoadStandardSource(const QK_TString& path, Standard* standard, StandardSource* source, QK_TString* error);
 
 // What a comparison of two values gives; false with the reason when either
 // side cannot be evaluated or a text is compared by size.
-bool ConditionHolds(const StandardCondition& condition, const ValueLookup& lookup, bool* holds,
-                    QK_TString* error);
+bool ConditionHolds(const StandardCondition& condition, const ValueLookup& lookup, bool* holds, QK_TString* error);
 
 }  // namespace FolvaneCAD

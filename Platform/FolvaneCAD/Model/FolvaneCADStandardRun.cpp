@@ -132,7 +132,8 @@ bool StandardRun::ConditionsHold(int menu, ConditionSeverity severity, QK_TStrin
 Value StandardRun::ValueOf(const Position& position) const {
   const QK_TString& text = ItemValue(position.menu, position.item);
   double number = 0.0;
-  if (Item(position.menu, position.item).numeric && ParseNumber(text, &number)) return Value::Number(number, text.Trim());
+  if (Item(position.menu, position.item).numeric && ParseNumber(text, &number))
+    return Value::Number(number, text.Trim());
   return Value::Text(text);
 }
 

@@ -23,8 +23,8 @@ QK_TXmlElement LayersElement(const Design& design) {
   QK_TXmlElement element = MakeElement("LAYERS");
   for (std::size_t i = 0; i < design.layers.size(); ++i) {
     const Layer& layer = design.layers[i];
-    element.children.push_back(
-        MakeElement("LAYER", {{"number", Whole(static_cast<long>(i) + 1)}, {"name", layer.name}, {"on", layer.on ? "1" : "0"}}));
+    element.children.push_back(MakeElement(
+        "LAYER", {{"number", Whole(static_cast<long>(i) + 1)}, {"name", layer.name}, {"on", layer.on ? "1" : "0"}}));
   }
   return element;
 }
@@ -77,8 +77,8 @@ QK_TXmlElement LayoutDescription(const Document& document) {
                              {"designCount", Whole(static_cast<long>(layout.designs.size()))}});
   for (std::size_t i = 0; i < layout.designs.size(); ++i) {
     int number = static_cast<int>(i) + 1;
-    element.children.push_back(DesignDescription(
-        document.ViewOf(number), {{"number", Whole(number)}, {"ups", Whole(layout.designs[i].ups)}}));
+    element.children.push_back(
+        DesignDescription(document.ViewOf(number), {{"number", Whole(number)}, {"ups", Whole(layout.designs[i].ups)}}));
   }
   return element;
 }

@@ -13,7 +13,8 @@ constexpr Colour kGrey = {150, 150, 150};
 constexpr Colour kMarginGrey = {190, 190, 190};
 
 Colour LayerColour(int layer) {
-  static const Colour kPalette[] = {{200, 0, 0}, {0, 70, 200}, {0, 140, 0}, {170, 0, 170}, {230, 120, 0}, {0, 140, 140}};
+  static const Colour kPalette[] = {{200, 0, 0},   {0, 70, 200},  {0, 140, 0},
+                                    {170, 0, 170}, {230, 120, 0}, {0, 140, 140}};
   if (layer == 0) return Colour{0, 0, 0};
   return kPalette[(layer - 1) % 6];
 }

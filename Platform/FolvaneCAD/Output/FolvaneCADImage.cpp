@@ -6,8 +6,8 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb_easy_font.h>
 #pragma GCC diagnostic pop
-#include <stb_image_write.h>
 #include <png.h>
+#include <stb_image_write.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -145,8 +145,7 @@ bool Failed(cairo_status_t status, QK_TString* error) {
 }
 
 bool RenderPdf(const Picture& picture, int width, int height, std::string* bytes, QK_TString* error) {
-  Surface surface(cairo_pdf_surface_create_for_stream(AppendBytes, bytes, width, height),
-                  cairo_surface_destroy);
+  Surface surface(cairo_pdf_surface_create_for_stream(AppendBytes, bytes, width, height), cairo_surface_destroy);
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
                                  Join(picture.caption, kTitleSeparator).c_str());
   {
@@ -172,8 +171,8 @@ Surface RenderRaster(const Picture& picture, int width, int height) {
 void RgbRow(cairo_surface_t* surface, int y, unsigned char* rgb) {
   int width = cairo_image_surface_get_width(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
-  const auto* row = reinterpret_cast<const std::uint32_t*>(
-      data + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surface));
+  const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) *
+                                                                      cairo_image_surface_get_stride(surface));
   for (int x = 0; x < width; ++x, rgb += 3) {
     rgb[0] = static_cast<unsigned char>(row[x] >> 16);
     rgb[1] = static_cast<unsigned char>(row[x] >> 8);
@@ -225,8 +224,8 @@ bool EncodePng(cairo_surface_t* surface, unsigned char* row, std::string* bytes)
   return true;
 }
 
-bool RenderImage(const Picture& picture, PictureFormat format, int width, int height, int quality,
-                 std::string* bytes, QK_TString* error) {
+bool RenderImage(const Picture& picture, PictureFormat format, int width, int height, int quality, std::string* bytes,
+                 QK_TString* error) {
   Surface surface = RenderRaster(picture, width, height);
   if (Failed(cairo_surface_status(surface.get()), error)) return false;
   if (format == PictureFormat::kPng) {
@@ -263,9 +262,8 @@ bool WritePicture(const Picture& picture, PictureFormat format, int width, int h
   }
   std::string bytes;
   QK_TString reason;
-  bool drawn = format == PictureFormat::kPdf
-                   ? RenderPdf(picture, width, height, &bytes, &reason)
-                   : RenderImage(picture, format, width, height, quality, &bytes, &reason);
+  bool drawn = format == PictureFormat::kPdf ? RenderPdf(picture, width, height, &bytes, &reason)
+                                             : RenderImage(picture, format, width, height, quality, &bytes, &reason);
   if (!drawn || !WriteWholeFile(path, bytes, &reason)) {
     *error = "Image could not be written: " + path + " (" + reason + ")";
     return false;
@@ -273,8 +271,7 @@ bool WritePicture(const Picture& picture, PictureFormat format, int width, int h
   return true;
 }
 
-bool WriteImage(const Picture& picture, int width, int height, int quality, const QK_TString& path,
-                QK_TString* error) {
+bool WriteImage(const Picture& picture, int width, int height, int quality, const QK_TString& path, QK_TString* error) {
   PictureFormat format = PictureFormatOf(path);
   if (format != PictureFormat::kPng && format != PictureFormat::kJpeg) {
     *error = "Image type not supported (use .png, .jpg or .jpeg): " + path;

@@ -54,7 +54,6 @@ bool WritePicture(const Picture& picture, PictureFormat format, int width, int h
 
 // The image exports: PNG or JPEG as the extension of `path` says (other
 // extensions, PDF among them, are refused), as WritePicture writes them.
-bool WriteImage(const Picture& picture, int width, int height, int quality, const QK_TString& path,
-                QK_TString* error);
+bool WriteImage(const Picture& picture, int width, int height, int quality, const QK_TString& path, QK_TString* error);
 
 }  // namespace FolvaneCAD

@@ -13,8 +13,7 @@ constexpr char kNotInFileNames[] = "/\\:*?\"<>|";
 std::string SanitizedFileName(const QK_TString& name) {
   std::string sanitized = name.str();
   for (char& c : sanitized) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::string(kNotInFileNames).find(c) != std::string::npos)
-      c = '_';
+    if (static_cast<unsigned char>(c) < 0x20 || std::string(kNotInFileNames).find(c) != std::string::npos) c = '_';
   }
   return sanitized;
 }
@@ -49,8 +48,7 @@ long FreeNumber(const std::string& stem, long from) {
 
 }  // namespace
 
-bool Spool::NextFile(const QK_TString& dataFolder, const QK_TString& outputName, QK_TString* path,
-                     QK_TString* error) {
+bool Spool::NextFile(const QK_TString& dataFolder, const QK_TString& outputName, QK_TString* path, QK_TString* error) {
   std::filesystem::path folder = std::filesystem::path(dataFolder.str()) / kSpoolFolder;
   std::error_code failure;
   std::filesystem::create_directories(folder, failure);

@@ -4,8 +4,7 @@
 
 namespace CAD {
 
-DravoRuntimeException DravoRuntimeExceptionFromDispatch(const QK_TString& message,
-                                                        COleDispatchException* caught) {
+DravoRuntimeException DravoRuntimeExceptionFromDispatch(const QK_TString& message, COleDispatchException* caught) {
   QK_TString failure;
   if (!caught->m_strSource.IsEmpty()) failure = QK_TString(caught->m_strSource.GetString()) + " - ";
   if (caught->m_strDescription.IsEmpty()) {
@@ -21,13 +20,12 @@ DravoRuntimeException DravoRuntimeExceptionFromOle(const QK_TString& message, CE
   QK_TString failure;
   const SCODE code = COleException::Process(caught);
   wchar_t buffer[256];
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(code), 1024,
-                                      buffer, 256, nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(code), 1024, buffer, 256, nullptr);
   if (length != 0) {
     failure = QK_TString(buffer, static_cast<int>(length));
   } else {
-    failure = QK_TString::Format("MFC Exception: code %x",
-                                 static_cast<unsigned int>(COleException::Process(caught)));
+    failure = QK_TString::Format("MFC Exception: code %x", static_cast<unsigned int>(COleException::Process(caught)));
   }
   caught->Delete();
   return DravoRuntimeException(message, QK_TAny(failure));

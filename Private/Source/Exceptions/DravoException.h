@@ -56,8 +56,7 @@ SHAPEJOB_EXCEPTION(StandardNotFoundException, DravoException)
 // own exception: `message` is the call site's text, the data the failure's
 // text ("source - description" of a dispatch exception, "unknown error"
 // when it has no description). The framework exception is deleted.
-DravoRuntimeException DravoRuntimeExceptionFromDispatch(const QK_TString& message,
-                                                        COleDispatchException* caught);
+DravoRuntimeException DravoRuntimeExceptionFromDispatch(const QK_TString& message, COleDispatchException* caught);
 // The same for any other framework exception: the data is the system's text
 // of its result code, or "MFC Exception: code %x" when there is none.
 DravoRuntimeException DravoRuntimeExceptionFromOle(const QK_TString& message, CException* caught);

@@ -245,9 +245,9 @@ TEST_F(FolvaneCADControlTest, ExportsImagesByTheirExtension) {
     number.lVal = 10;
   }
   auto exportImage = [&](const std::string& path, short width, short height) {
-    return Status(cad, kExportImage, VTS_I2 VTS_BSTR VTS_I2 VTS_I2 VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT
-                  VTS_VARIANT, short(1), Wide(path).c_str(), width, height, &numbers[0], &numbers[1], &numbers[2],
-                  &numbers[3], &numbers[4]);
+    return Status(cad, kExportImage,
+                  VTS_I2 VTS_BSTR VTS_I2 VTS_I2 VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT VTS_VARIANT, short(1),
+                  Wide(path).c_str(), width, height, &numbers[0], &numbers[1], &numbers[2], &numbers[3], &numbers[4]);
   };
   EXPECT_EQ(exportImage(folder_.File("view.png"), 320, 200), 0) << ErrorText(cad);
   EXPECT_EQ(Head(folder_.File("view.png"), 8), "\x89PNG\r\n\x1a\n");
@@ -272,8 +272,9 @@ TEST_F(FolvaneCADControlTest, OpenFailuresNameTheFile) {
   std::wstring broken = Wide(folder_.Write("designs/broken.kpx", "<Design><Variable name=\"L\" value=\"1\"/>"));
   EXPECT_NE(Status(cad, kOpen, VTS_BSTR VTS_I2, broken.c_str(), short(1)), 0);
   EXPECT_NE(ErrorText(cad).find("broken.kpx"), std::string::npos);
-  std::wstring wrong = Wide(folder_.Write("designs/wrong.kpx", "<Design><Variable name=\"L\" type=\"numeric\" "
-                                                                "value=\"long\"/></Design>"));
+  std::wstring wrong = Wide(folder_.Write("designs/wrong.kpx",
+                                          "<Design><Variable name=\"L\" type=\"numeric\" "
+                                          "value=\"long\"/></Design>"));
   EXPECT_NE(Status(cad, kOpen, VTS_BSTR VTS_I2, wrong.c_str(), short(1)), 0);
   EXPECT_NE(ErrorText(cad).find("not a number"), std::string::npos);
 }
@@ -334,8 +335,9 @@ TEST_F(FolvaneCADControlTest, WrongCallsAreAutomationErrors) {
       << "the conventional open takes a mode";
   EXPECT_EQ(CodeOf([&] { Status(cad, kSetBoard, VTS_I2, short(3)); }), DISP_E_TYPEMISMATCH);
   EXPECT_EQ(CodeOf([&] { Status(cad, 999, VTS_NONE); }), DISP_E_MEMBERNOTFOUND);
-  EXPECT_EQ(CodeOf([&] { Status(cad, 1, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2 VTS_I2, L"", L"", L"", short(0), short(0)); }),
-            DISP_E_MEMBERNOTFOUND)
+  EXPECT_EQ(
+      CodeOf([&] { Status(cad, 1, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2 VTS_I2, L"", L"", L"", short(0), short(0)); }),
+      DISP_E_MEMBERNOTFOUND)
       << "the login belongs to the enterprise control";
 }
 

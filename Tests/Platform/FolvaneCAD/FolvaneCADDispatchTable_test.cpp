@@ -95,8 +95,7 @@ TEST_F(DispatchTableTest, ArgumentsAreCheckedAgainstTheRowOfTheFlavour) {
   EXPECT_EQ(Status(first, 5, VTS_BSTR VTS_I4, L"wide", std::int32_t{4}), 4) << "a number from any integer type";
   EXPECT_EQ(CodeOf([&] { Status(first, 5, VTS_BSTR, L"short"); }), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(CodeOf([&] { Status(first, 5, VTS_I2 VTS_I2, short(1), short(2)); }), DISP_E_TYPEMISMATCH);
-  EXPECT_EQ(CodeOf([&] { Status(first, 5, VTS_BSTR VTS_I4, L"big", std::int32_t{70000}); }),
-            DISP_E_TYPEMISMATCH)
+  EXPECT_EQ(CodeOf([&] { Status(first, 5, VTS_BSTR VTS_I4, L"big", std::int32_t{70000}); }), DISP_E_TYPEMISMATCH)
       << "a 16-bit parameter takes no larger number";
   EXPECT_EQ(conventional->calls, 2) << "refused calls never reach the object";
 

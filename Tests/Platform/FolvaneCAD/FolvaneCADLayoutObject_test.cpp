@@ -21,10 +21,10 @@ struct ControlKind {
 
 void PrintTo(const ControlKind& kind, std::ostream* out) { *out << kind.name; }
 
-const ControlKind kConventional = {"Conventional", L"FolvaneCAD-X.DravoCtrl.1", false, 31, 51, 88, 89, 87, 41, 61,
-                                   22, 26, 64, 48};
-const ControlKind kEnterprise = {"Enterprise", L"FolvaneCAD-X.EDravoCtrl.1", true, 25, 45, 77, 78, 76, 35, 54, 18,
-                                 22, 57, 42};
+const ControlKind kConventional = {
+    "Conventional", L"FolvaneCAD-X.DravoCtrl.1", false, 31, 51, 88, 89, 87, 41, 61, 22, 26, 64, 48};
+const ControlKind kEnterprise = {
+    "Enterprise", L"FolvaneCAD-X.EDravoCtrl.1", true, 25, 45, 77, 78, 76, 35, 54, 18, 22, 57, 42};
 constexpr DISPID kOpen = 2, kExpressionError = 12;
 
 // A 200 x 120 blank with a diagonal on its print layer; a tab above its
@@ -50,8 +50,7 @@ class LayoutCalls {
   std::int32_t AddOneup(const std::string& reference) { return Long(2, VTS_BSTR, Wide(reference).c_str()); }
   std::int32_t Columns(std::int32_t index) { return Long(3, VTS_I4, index); }
   std::int32_t Rows(std::int32_t index) { return Long(4, VTS_I4, index); }
-  short Grid(std::int32_t index, std::int32_t item, std::int32_t rows, std::int32_t columns,
-             bool alternative = false) {
+  short Grid(std::int32_t index, std::int32_t item, std::int32_t rows, std::int32_t columns, bool alternative = false) {
     return Short(alternative ? 15 : 5, VTS_I4 VTS_I4 VTS_I4 VTS_I4, index, item, rows, columns);
   }
   short Method51() {
@@ -112,9 +111,9 @@ class LayoutObjectTest : public FolvaneCADTest, public ::testing::WithParamInter
       std::wstring server =
           Wide(folder_.Write("server/users.xml", R"(<Users><User name="anna" password="s"/></Users>)"));
       server = server.substr(0, server.rfind(L'/'));
-      EXPECT_EQ(Status(cad, 1, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2 VTS_I2, server.c_str(), L"anna", L"s", short(0),
-                       short(0)),
-                0);
+      EXPECT_EQ(
+          Status(cad, 1, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2 VTS_I2, server.c_str(), L"anna", L"s", short(0), short(0)),
+          0);
     }
     return cad;
   }
@@ -287,10 +286,12 @@ TEST_P(LayoutObjectTest, TemplateValuesAndCommandFilesOnAManufacturingFile) {
 
 TEST_P(LayoutObjectTest, ScenarioLinesForceLayoutAnswersAndTheVersion) {
   setenv("FOLVANECAD_SCENARIO",
-         folder_.Write("scenario.txt", "Layout.AddOneup status=0 first=missing.kpx error=Licence ran out\n"
-                                       "SetRotation status=2 first=180 error=The press cannot turn it\n"
-                                       "Layout.QueryOneup44 status=3\n"
-                                       "Version text=19.5.0\n")
+         folder_
+             .Write("scenario.txt",
+                    "Layout.AddOneup status=0 first=missing.kpx error=Licence ran out\n"
+                    "SetRotation status=2 first=180 error=The press cannot turn it\n"
+                    "Layout.QueryOneup44 status=3\n"
+                    "Version text=19.5.0\n")
              .c_str(),
          1);
   COleDispatchDriver& cad = Control();

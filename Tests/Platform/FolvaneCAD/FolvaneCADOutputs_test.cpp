@@ -48,14 +48,12 @@ class OutputsTest : public FolvaneCADTest {
     return cad;
   }
 
-  static short WriteOutput(COleDispatchDriver& cad, const ControlIds& ids, const std::wstring& name,
-                           short sample, const std::string& path) {
+  static short WriteOutput(COleDispatchDriver& cad, const ControlIds& ids, const std::wstring& name, short sample,
+                           const std::string& path) {
     return Status(cad, ids.writeOutput, VTS_BSTR VTS_I2 VTS_BSTR, name.c_str(), sample, Wide(path).c_str());
   }
 
-  static std::wstring ErrorText(COleDispatchDriver& cad, const ControlIds& ids) {
-    return OutText(cad, ids.errorText);
-  }
+  static std::wstring ErrorText(COleDispatchDriver& cad, const ControlIds& ids) { return OutText(cad, ids.errorText); }
 
   // The separate stretches of ink down column x.
   static int InkRuns(const Pixels& pixels, int x) {
@@ -123,8 +121,8 @@ TEST_F(OutputsTest, WithoutAPathEachOutputGoesToANewSpoolFileOfTheDataFolder) {
     ASSERT_EQ(WriteOutput(cad, *ids, L"card", 1, ""), 0);
     ASSERT_EQ(WriteOutput(cad, *ids, L"die line", 1, ""), 0);
   }
-  for (const char* file : {"card-1.pdf", "card-2.pdf", "card-3.pdf", "card-4.pdf", "die line-1.pdf",
-                           "die line-2.pdf"}) {
+  for (const char* file :
+       {"card-1.pdf", "card-2.pdf", "card-3.pdf", "card-4.pdf", "die line-1.pdf", "die line-2.pdf"}) {
     EXPECT_EQ(FileBytes(data_ + "/spool/" + file).substr(0, 5), "%PDF-") << file;
   }
   EXPECT_FALSE(std::filesystem::exists(data_ + "/spool/card-5.pdf"));
@@ -139,8 +137,7 @@ TEST_F(OutputsTest, RefusedOutputsWriteNothing) {
   EXPECT_EQ(ErrorText(cad, kConventionalControl), L"No output name given");
   EXPECT_EQ(WriteOutput(cad, kConventionalControl, L" ", 1, path), 2);
   EXPECT_EQ(WriteOutput(cad, kConventionalControl, L"card", 1, ""), 2);
-  EXPECT_EQ(ErrorText(cad, kConventionalControl),
-            L"No data folder is set, so output card has no destination");
+  EXPECT_EQ(ErrorText(cad, kConventionalControl), L"No data folder is set, so output card has no destination");
   EXPECT_EQ(WriteOutput(cad, kConventionalControl, L"card", 1, folder_.File("missing/card.pdf")), 2);
   EXPECT_NE(ErrorText(cad, kConventionalControl).find(L"missing/card.pdf"), std::wstring::npos);
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -169,26 +166,32 @@ TEST_F(OutputsTest, TheJournalListsEveryCallThatWritesAFile) {
   ASSERT_EQ(WriteOutput(cad, kEnterpriseControl, L"card", 2, card), 0);
   ASSERT_EQ(WriteOutput(cad, kEnterpriseControl, L"card \"A\"", 2, ""), 0);
   std::string copy = folder_.File("copy.kpx");
-  ASSERT_EQ(
-      Status(cad, kEnterpriseControl.save, VTS_BSTR VTS_I2 VTS_BSTR, Wide(copy).c_str(), short(1), L"x"), 0);
+  ASSERT_EQ(Status(cad, kEnterpriseControl.save, VTS_BSTR VTS_I2 VTS_BSTR, Wide(copy).c_str(), short(1), L"x"), 0);
   EXPECT_EQ(Status(cad, kEnterpriseControl.thumbnail, VTS_BSTR, L"thumb.bmp"), 2);
   ASSERT_EQ(WriteOutput(unjournalled, kConventionalControl, L"card", 1, card), 0);
 
   std::string spool = data_ + "/spool/card _A_-1.pdf";
   EXPECT_TRUE(std::filesystem::exists(spool));
-  EXPECT_EQ(FileBytes(journal),
-            "Control.WriteOutput(\"card\", 1, \"" + card + "\") = 3\n"
-            "Control.WriteOutput(\"card\", 2, \"" + card + "\") = 0 -> " + card + "\n"
-            "Control.WriteOutput(\"card \\\"A\\\"\", 2, \"\") = 0 -> " + spool + "\n"
-            "Control.SaveDesign(\"" + copy + "\", 1, \"x\") = 0 -> " + copy + "\n"
-            "Control.ExportThumbnail(\"thumb.bmp\") = 2\n");
+  EXPECT_EQ(FileBytes(journal), "Control.WriteOutput(\"card\", 1, \"" + card +
+                                    "\") = 3\n"
+                                    "Control.WriteOutput(\"card\", 2, \"" +
+                                    card + "\") = 0 -> " + card +
+                                    "\n"
+                                    "Control.WriteOutput(\"card \\\"A\\\"\", 2, \"\") = 0 -> " +
+                                    spool +
+                                    "\n"
+                                    "Control.SaveDesign(\"" +
+                                    copy + "\", 1, \"x\") = 0 -> " + copy +
+                                    "\n"
+                                    "Control.ExportThumbnail(\"thumb.bmp\") = 2\n");
 }
 
 // The file the writer `id` of output `name` leaves when it is killed half-way.
 std::string Leftover(const std::string& name, const QK_TProcessId& id) {
   return QK_TString::Format("%.170s.%016llx.writing-%d-%llu-%llu-AbC123", name.c_str(),
                             static_cast<unsigned long long>(QK_TString(name).StableKey()), id.pid, id.startTime,
-                            id.pidNamespace).str();
+                            id.pidNamespace)
+      .str();
 }
 
 // An ended writer's file goes with the save; one of an output named alike stays.
@@ -234,9 +237,12 @@ TEST(SaveTest, AFileOfAWriterThatCannotBeCheckedStays) {
   if (saver == 0) {
     QK_TString error;
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("proc", "/proc", "proc", 0, "hidepid=2") != 0) _exit(2);
+        mount("proc", "/proc", "proc", 0, "hidepid=2") != 0)
+      _exit(2);
     _exit(setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0 &&
-          FolvaneCAD::WriteWholeFile(folder.File("box.kpx"), "whole", &error) ? 0 : 1);
+                  FolvaneCAD::WriteWholeFile(folder.File("box.kpx"), "whole", &error)
+              ? 0
+              : 1);
   }
   int status = 0;
   waitpid(saver, &status, 0);

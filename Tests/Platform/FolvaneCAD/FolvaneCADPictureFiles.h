@@ -54,9 +54,9 @@ inline Pixels ReadPixels(const std::string& path) {
   std::string bytes = FileBytes(path);
   Pixels pixels;
   int channels = 0;
-  unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              static_cast<int>(bytes.size()), &pixels.width, &pixels.height,
-                                              &channels, 3);
+  unsigned char* data =
+      stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                            &pixels.width, &pixels.height, &channels, 3);
   if (data == nullptr) return Pixels();
   pixels.rgb.assign(data, data + static_cast<std::size_t>(pixels.width) * pixels.height * 3);
   stbi_image_free(data);

@@ -36,12 +36,13 @@ class ScenarioTest : public FolvaneCADTest {
 const DispatchRow& RowOf(const DispatchTable& table, const char* name) { return *table.FindByName(name); }
 
 TEST_F(ScenarioTest, LinesNameTheObjectAndBareNamesMeanTheMainControl) {
-  Scenario scenario = Read("# forced answers\n"
-                           "\n"
-                           "SaveDesign status=1 error=Saved with remarks\n"
-                           "Standard.Login status=2 error=Refused by the standards server\n"
-                           "connection.LOGIN status=3\n"
-                           "Control.OpenDesign status=7\n");
+  Scenario scenario = Read(
+      "# forced answers\n"
+      "\n"
+      "SaveDesign status=1 error=Saved with remarks\n"
+      "Standard.Login status=2 error=Refused by the standards server\n"
+      "connection.LOGIN status=3\n"
+      "Control.OpenDesign status=7\n");
   EXPECT_EQ(warnings_.str(), "");
 
   const ForcedAnswer* save = scenario.Find(RowOf(MainControlTable(), "SaveDesign"));
@@ -65,41 +66,53 @@ TEST_F(ScenarioTest, LinesNameTheObjectAndBareNamesMeanTheMainControl) {
 }
 
 TEST_F(ScenarioTest, LinesThatCannotBeUsedAreReportedAndSkipped) {
-  Scenario scenario = Read("Sheet.SetSheetSize status=2\n"
-                           "Control.PrintItemCount status=2\n"
-                           "ErrorText status=2\n"
-                           "Standard.ErrorText status=2\n"
-                           "OpenDesign stat=1\n"
-                           "Company.Search status=99999\n"
-                           "Person.Search status=2\n");
+  Scenario scenario = Read(
+      "Sheet.SetSheetSize status=2\n"
+      "Control.PrintItemCount status=2\n"
+      "ErrorText status=2\n"
+      "Standard.ErrorText status=2\n"
+      "OpenDesign stat=1\n"
+      "Company.Search status=99999\n"
+      "Person.Search status=2\n");
   std::string path = folder_.File("scenario.txt");
-  EXPECT_EQ(warnings_.str(),
-            "FolvaneCAD: scenario file " + path + " line 1: \"Sheet\" is not an object of the stand-in with a "
-            "dispatch table\n"
-            "FolvaneCAD: scenario file " + path + " line 2: \"Control.PrintItemCount\" is not an operation that "
-            "answers a status\n"
-            "FolvaneCAD: scenario file " + path + " line 3: \"ErrorText\" is not an operation that answers a status\n"
-            "FolvaneCAD: scenario file " + path + " line 4: \"Standard.ErrorText\" is not an operation that answers "
-            "a status\n"
-            "FolvaneCAD: scenario file " + path + " line 5: expected \"OpenDesign status=N error=text\"\n"
-            "FolvaneCAD: scenario file " + path + " line 6: expected \"Company.Search status=N error=text\"\n");
+  EXPECT_EQ(warnings_.str(), "FolvaneCAD: scenario file " + path +
+                                 " line 1: \"Sheet\" is not an object of the stand-in with a "
+                                 "dispatch table\n"
+                                 "FolvaneCAD: scenario file " +
+                                 path +
+                                 " line 2: \"Control.PrintItemCount\" is not an operation that "
+                                 "answers a status\n"
+                                 "FolvaneCAD: scenario file " +
+                                 path +
+                                 " line 3: \"ErrorText\" is not an operation that answers a status\n"
+                                 "FolvaneCAD: scenario file " +
+                                 path +
+                                 " line 4: \"Standard.ErrorText\" is not an operation that answers "
+                                 "a status\n"
+                                 "FolvaneCAD: scenario file " +
+                                 path +
+                                 " line 5: expected \"OpenDesign status=N error=text\"\n"
+                                 "FolvaneCAD: scenario file " +
+                                 path + " line 6: expected \"Company.Search status=N error=text\"\n");
   EXPECT_EQ(scenario.Find(RowOf(MainControlTable(), "OpenDesign")), nullptr);
   EXPECT_EQ(scenario.Find(RowOf(CompanyTable(), "Search")), nullptr);
   ASSERT_NE(scenario.Find(RowOf(PersonTable(), "Search")), nullptr) << "the line after bad ones is read";
 }
 
 TEST_F(ScenarioTest, FirstArgumentLinesWinAndTextsAreForcedWhereAnOperationHandsOneOut) {
-  Scenario scenario = Read("Standard.ConditionCheck status=2 error=every menu\n"
-                           "Standard.ConditionCheck first=3 status=3 error=menu three\n"
-                           "Standard.ConditionCheck menu=4 status=4\n"
-                           "Control.OpenDesign status=5 first=box.kpx\n"
-                           "Version text=19.5.0 error=kept\n"
-                           "OpenDesign text=19.5.0\n"
-                           "Standard.Plot menu=two status=2\n");
+  Scenario scenario = Read(
+      "Standard.ConditionCheck status=2 error=every menu\n"
+      "Standard.ConditionCheck first=3 status=3 error=menu three\n"
+      "Standard.ConditionCheck menu=4 status=4\n"
+      "Control.OpenDesign status=5 first=box.kpx\n"
+      "Version text=19.5.0 error=kept\n"
+      "OpenDesign text=19.5.0\n"
+      "Standard.Plot menu=two status=2\n");
   std::string path = folder_.File("scenario.txt");
-  EXPECT_EQ(warnings_.str(),
-            "FolvaneCAD: scenario file " + path + " line 6: \"OpenDesign\" hands out no text that text= could force\n"
-            "FolvaneCAD: scenario file " + path + " line 7: expected \"Standard.Plot status=N error=text\"\n");
+  EXPECT_EQ(warnings_.str(), "FolvaneCAD: scenario file " + path +
+                                 " line 6: \"OpenDesign\" hands out no text that text= could force\n"
+                                 "FolvaneCAD: scenario file " +
+                                 path + " line 7: expected \"Standard.Plot status=N error=text\"\n");
   const DispatchRow& check = RowOf(StandardComponentTable(), "ConditionCheck");
   auto number = [](double value) { return FirstArgument{false, value, QK_TString()}; };
   EXPECT_EQ(scenario.Find(check, number(3.0))->status, 3);
@@ -136,16 +149,17 @@ TEST_F(ScenarioTest, ForcedFailureOfTheStandardsLoginIsNotCarriedOut) {
   std::filesystem::create_directory(folder_.File("server"));
   COleDispatchDriver& standard = Create(L"FolvaneCAD-X.EDravoStandard.1");
   std::wstring nowhere = Wide(folder_.File("nowhere"));
-  EXPECT_EQ(Status(standard, 1, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2 VTS_I2, nowhere.c_str(), L"anna", L"x", short(0),
-                   short(0)),
-            2);
+  EXPECT_EQ(
+      Status(standard, 1, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2 VTS_I2, nowhere.c_str(), L"anna", L"x", short(0), short(0)),
+      2);
   EXPECT_EQ(Text(standard, 8, VTS_NONE), L"Forced failure of Login") << "not the refusal of the missing folder";
 }
 
 TEST_F(ScenarioTest, DatabaseObjectsAndTheDesignRecordCanBeForced) {
-  Force("Connection.Login status=2 error=Driver busy\n"
-        "Person.Search status=6\n"
-        "DesignRecord.SetOwner status=7 error=Record locked\n");
+  Force(
+      "Connection.Login status=2 error=Driver busy\n"
+      "Person.Search status=6\n"
+      "DesignRecord.SetOwner status=7 error=Record locked\n");
   COleDispatchDriver& connection = Create(L"Quillmarsh.Connection.1");
   std::int32_t connected = -1;
   connection.InvokeHelper(1, DISPATCH_METHOD, VT_I4, &connected, VTS_BSTR VTS_BSTR VTS_BSTR, L"any", L"", L"");

@@ -12,8 +12,7 @@ constexpr DISPID kLogin = 1, kOpen = 2, kErrorText = 25, kSave = 35, kVersion = 
 
 class FolvaneCADServerTest : public FolvaneCADTest {
  protected:
-  short LogIn(COleDispatchDriver& driver, const std::string& location, const wchar_t* user,
-              const wchar_t* password) {
+  short LogIn(COleDispatchDriver& driver, const std::string& location, const wchar_t* user, const wchar_t* password) {
     return Status(driver, kLogin, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2 VTS_I2, Wide(location).c_str(), user, password,
                   short(0), short(0));
   }

@@ -50,8 +50,7 @@ class StandardComponentTest : public FolvaneCADTest {
 
   static short Open(COleDispatchDriver& standard, const StandardIds& ids, const std::wstring& path, short unit,
                     const wchar_t* set) {
-    return Status(standard, ids.open, VTS_BSTR VTS_I2 VTS_I2 VTS_BSTR VTS_BSTR, path.c_str(), short(0), unit, L"",
-                  set);
+    return Status(standard, ids.open, VTS_BSTR VTS_I2 VTS_I2 VTS_BSTR VTS_BSTR, path.c_str(), short(0), unit, L"", set);
   }
 
   static IDispatch* Object(COleDispatchDriver& driver, DISPID id, const char* parameters, short a, short b = 0) {
@@ -132,8 +131,7 @@ TEST_F(StandardComponentTest, BothFlavoursRunAStandardAndSaveTheDesign) {
       length.GetProperty(kItemDefault, VT_BSTR, &fallback);
       EXPECT_EQ(std::wstring(fallback.GetString()), L"400") << "the parameter set's default";
     }
-    EXPECT_EQ(Run(standard, ids, {{L"W", L"250"}, {L"ARTICLE$", L"Shoe box"}}),
-              (std::vector<short>{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Run(standard, ids, {{L"W", L"250"}, {L"ARTICLE$", L"Shoe box"}}), (std::vector<short>{0, 0, 0, 0, 0, 0}));
     std::string path = folder_.File("out.kpx");
     ASSERT_EQ(Status(standard, ids.save, VTS_BSTR, Wide(path).c_str()), 0) << progId;
 
@@ -182,8 +180,8 @@ TEST_F(StandardComponentTest, MenuXmlWritesTheMenusWithoutBlankNodes) {
   COleDispatchDriver& standard = Create(L"FolvaneCAD-X.EDravoStandard.1");
   ASSERT_EQ(Open(standard, kEnterprise, Carton(), 0, L"Corrugated - Inch - Single design parameters"), 0);
   std::string path = folder_.File("menus.xml");
-  ASSERT_EQ(Status(standard, kEnterprise.menuXml, VTS_BSTR VTS_I2 VTS_I2 VTS_I2 VTS_I2, Wide(path).c_str(),
-                   short(2), short(0), short(0), short(0)),
+  ASSERT_EQ(Status(standard, kEnterprise.menuXml, VTS_BSTR VTS_I2 VTS_I2 VTS_I2 VTS_I2, Wide(path).c_str(), short(2),
+                   short(0), short(0), short(0)),
             0);
   std::ifstream in(path);
   std::string declaration, content;
@@ -197,9 +195,11 @@ TEST_F(StandardComponentTest, MenuXmlWritesTheMenusWithoutBlankNodes) {
 
 TEST_F(StandardComponentTest, ScenarioForcesAnswersOfOneMenu) {
   setenv("FOLVANECAD_SCENARIO",
-         folder_.Write("scenario.txt", "ConditionCheck menu=3 status=2 error=Print menu warns\n"
-                                       "Standard.ValueCheck menu=2 status=1\n"
-                                       "FinalCheck status=2 error=Forced at the end\n")
+         folder_
+             .Write("scenario.txt",
+                    "ConditionCheck menu=3 status=2 error=Print menu warns\n"
+                    "Standard.ValueCheck menu=2 status=1\n"
+                    "FinalCheck status=2 error=Forced at the end\n")
              .c_str(),
          1);
   COleDispatchDriver& standard = Create(L"FolvaneCAD-X.DravoStandard.1");
@@ -243,8 +243,9 @@ TEST_F(StandardComponentTest, StyleDesignsTakeTheGrainAndUnitSentBefore) {
 
 TEST_F(StandardComponentTest, CommandFilesTakeSingleQuotedTextsAndTheDescription) {
   std::wstring design = Wide(folder_.Write("box.kpx", "<Design/>"));
-  std::string script = folder_.Write("post.txt", "dset DBREC.DESC$ = 'Box for 'Tea', 20 bags'\n"
-                                                 "dset NOTE$ = 'fragile' ; handle with care'\n");
+  std::string script = folder_.Write("post.txt",
+                                     "dset DBREC.DESC$ = 'Box for 'Tea', 20 bags'\n"
+                                     "dset NOTE$ = 'fragile' ; handle with care'\n");
   COleDispatchDriver& cad = Create(L"FolvaneCAD-X.DravoCtrl.1");
   ASSERT_EQ(Status(cad, conventional::kOpen, VTS_BSTR VTS_I2, design.c_str(), short(1)), 0);
   ASSERT_EQ(Status(cad, conventional::kRunCommand, VTS_BSTR, Wide("EXE " + script).c_str()), 0);

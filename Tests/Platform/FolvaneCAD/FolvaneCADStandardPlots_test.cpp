@@ -50,8 +50,7 @@ class StandardPlotsTest : public FolvaneCADTest {
     unsetenv("FOLVANECAD_JOURNAL");
   }
 
-  static COleDispatchDriver& LoggedIn(COleDispatchDriver& standard, const StandardIds& ids,
-                                      const std::string& at) {
+  static COleDispatchDriver& LoggedIn(COleDispatchDriver& standard, const StandardIds& ids, const std::string& at) {
     if (&ids == &kEnterprise) {
       EXPECT_EQ(Status(standard, kEnterpriseLogin, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2 VTS_I2, Wide(at).c_str(),
                        L"designer", L"", short(0), short(0)),
@@ -60,29 +59,27 @@ class StandardPlotsTest : public FolvaneCADTest {
     return standard;
   }
 
-  static short Open(COleDispatchDriver& standard, const StandardIds& ids, const std::wstring& path,
-                    short unit = 1, const wchar_t* set = L"") {
-    return Status(standard, ids.open, VTS_BSTR VTS_I2 VTS_I2 VTS_BSTR VTS_BSTR, path.c_str(), short(0), unit,
-                  L"", set);
+  static short Open(COleDispatchDriver& standard, const StandardIds& ids, const std::wstring& path, short unit = 1,
+                    const wchar_t* set = L"") {
+    return Status(standard, ids.open, VTS_BSTR VTS_I2 VTS_I2 VTS_BSTR VTS_BSTR, path.c_str(), short(0), unit, L"", set);
   }
 
   static short Plot(COleDispatchDriver& standard, const StandardIds& ids, short menu, short item,
                     const std::string& path, short width = 240, short height = 180) {
-    return Status(standard, ids.plot, VTS_I2 VTS_I2 VTS_BSTR VTS_I2 VTS_I2 VTS_I2, menu, item,
-                  Wide(path).c_str(), short(1), width, height);
+    return Status(standard, ids.plot, VTS_I2 VTS_I2 VTS_BSTR VTS_I2 VTS_I2 VTS_I2, menu, item, Wide(path).c_str(),
+                  short(1), width, height);
   }
 
   static short MenuXml(COleDispatchDriver& standard, const StandardIds& ids, const std::string& path) {
-    return Status(standard, ids.menuXml, VTS_BSTR VTS_I2 VTS_I2 VTS_I2 VTS_I2, Wide(path).c_str(), short(2),
-                  short(0), short(0), short(0));
+    return Status(standard, ids.menuXml, VTS_BSTR VTS_I2 VTS_I2 VTS_I2 VTS_I2, Wide(path).c_str(), short(2), short(0),
+                  short(0), short(0));
   }
 
   // Title, kind and item count of a menu, read from its menu object.
-  static std::tuple<std::wstring, short, short> MenuFacts(COleDispatchDriver& standard,
-                                                          const StandardIds& ids, short menu) {
+  static std::tuple<std::wstring, short, short> MenuFacts(COleDispatchDriver& standard, const StandardIds& ids,
+                                                          short menu) {
     IDispatch* object = nullptr;
-    standard.InvokeHelper(ids.menu, DISPATCH_METHOD, VT_DISPATCH, &object, VTS_I2 VTS_I2, menu,
-                          short(menu - 1));
+    standard.InvokeHelper(ids.menu, DISPATCH_METHOD, VT_DISPATCH, &object, VTS_I2 VTS_I2, menu, short(menu - 1));
     COleDispatchDriver menuObject(object, TRUE);
     return {Text(menuObject, kMenuTitle, VTS_NONE), Status(menuObject, kMenuKind, VTS_NONE),
             Status(menuObject, kMenuItemCount, VTS_NONE)};
@@ -104,8 +101,7 @@ class StandardPlotsTest : public FolvaneCADTest {
           answers[file] = Plot(standard, ids, menu, j, folder_.File("plots/" + file));
         }
       } else {
-        answers["box_" + name + ".JPG"] =
-            Plot(standard, ids, menu, items, folder_.File("plots/box_" + name + ".JPG"));
+        answers["box_" + name + ".JPG"] = Plot(standard, ids, menu, items, folder_.File("plots/box_" + name + ".JPG"));
       }
     }
     return answers;
@@ -125,8 +121,7 @@ TEST_F(StandardPlotsTest, EachMenuWithAPlotGetsAJpegOfTheAskedSize) {
                                                      {"box_InsideSizes_2.JPG", 0},
                                                      {"box_Texts.JPG", 5},
                                                      {"box_Print.JPG", 0}}));
-    EXPECT_EQ(Text(standard, ids->errorText, VTS_NONE), L"Forced failure of Plot")
-        << "the last failure's text";
+    EXPECT_EQ(Text(standard, ids->errorText, VTS_NONE), L"Forced failure of Plot") << "the last failure's text";
     for (const char* file : {"box_InsideSizes_1.JPG", "box_InsideSizes_2.JPG", "box_Print.JPG"}) {
       Pixels pixels = ReadPixels(folder_.File(std::string("plots/") + file));
       EXPECT_EQ(pixels.width, 240) << file;
@@ -153,8 +148,7 @@ TEST_F(StandardPlotsTest, PlotsThatCannotBeDrawnAnswerTwo) {
   EXPECT_EQ(Plot(standard, kConventional, 4, 1, ""), 2);
   EXPECT_EQ(Plot(standard, kConventional, 4, 0, path, 0, 100), 2);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(Plot(standard, kConventional, 4, 0, path, 30, 20), 0)
-      << "the item does not matter on a text menu";
+  EXPECT_EQ(Plot(standard, kConventional, 4, 0, path, 30, 20), 0) << "the item does not matter on a text menu";
   EXPECT_EQ(ReadPixels(path).width, 30);
 }
 
@@ -162,10 +156,9 @@ TEST_F(StandardPlotsTest, TheStandardFileAndTheScenarioForceFailures) {
   std::string scenario = folder_.Write("scenario.txt",
                                        "Standard.Plot status=6 menu=4 error=Plotter jammed\n"
                                        "Standard.MenuXml status=3\n");
-  std::string locked =
-      folder_.Write("standards/locked.kpx",
-                    "<Design><Standard><Failure operation='MenuXml' status='7'>Locked</Failure>"
-                    "<Menu title='Only'/></Standard></Design>");
+  std::string locked = folder_.Write("standards/locked.kpx",
+                                     "<Design><Standard><Failure operation='MenuXml' status='7'>Locked</Failure>"
+                                     "<Menu title='Only'/></Standard></Design>");
   setenv("FOLVANECAD_SCENARIO", scenario.c_str(), 1);
   COleDispatchDriver& forced = Create(kEnterprise.progId);
   unsetenv("FOLVANECAD_SCENARIO");
@@ -208,8 +201,7 @@ TEST_F(StandardPlotsTest, TheStandardFileAndTheScenarioForceFailures) {
 TEST_F(StandardPlotsTest, DesignsAndManufacturingFilesOpenWithTheirOwnMenusOrNone) {
   folder_.Write("data/projects/Cartons/box.kpx", kBox);
   std::string plainDesign = folder_.Write("designs/plain.kpx", kCartonDesign);
-  std::string layout =
-      folder_.Write("designs/sheet.MFG", "<Layout><Design name='A'/><Design name='B'/></Layout>");
+  std::string layout = folder_.Write("designs/sheet.MFG", "<Layout><Design name='A'/><Design name='B'/></Layout>");
   std::string copy = folder_.Write("tmp/shapejob-4711.tmp", kBox);
   COleDispatchDriver& cad = Create(L"FolvaneCAD-X.DravoCtrl.1");
   ASSERT_EQ(Status(cad, conventional::kDefaults, VTS_BSTR, Wide(folder_.File("data")).c_str()), 0);
@@ -217,15 +209,12 @@ TEST_F(StandardPlotsTest, DesignsAndManufacturingFilesOpenWithTheirOwnMenusOrNon
   for (const StandardIds* ids : {&kConventional, &kEnterprise}) {
     COleDispatchDriver& standard = LoggedIn(Create(ids->progId), *ids, folder_.File("data"));
     for (short unit : {0, 1, 2, 3}) {
-      ASSERT_EQ(
-          Open(standard, *ids, L"@Cartons:box", unit, L"Vertical - millimeters - Single design parameters"),
-          0)
+      ASSERT_EQ(Open(standard, *ids, L"@Cartons:box", unit, L"Vertical - millimeters - Single design parameters"), 0)
           << Text(standard, ids->errorText, VTS_NONE);
       EXPECT_EQ(Status(standard, ids->menuCount, VTS_NONE), 4);
     }
     ASSERT_EQ(Open(standard, *ids, Wide(copy), 2), 0);
-    EXPECT_EQ(MenuFacts(standard, *ids, 2),
-              std::make_tuple(std::wstring(L"Inside Sizes"), short(3), short(2)));
+    EXPECT_EQ(MenuFacts(standard, *ids, 2), std::make_tuple(std::wstring(L"Inside Sizes"), short(3), short(2)));
 
     std::string menus = folder_.File("menus.xml");
     ASSERT_EQ(Open(standard, *ids, Wide(plainDesign), 0, L"Corrugated - Inch - Single design parameters"), 0);
@@ -278,15 +267,13 @@ TEST_F(StandardPlotsTest, ADesignMadeByAStandardCarriesItsMenus) {
   EXPECT_NE(FileBytes(reopened).find("<StyleChoice variable=\"L\"/>"), std::string::npos);
 
   std::string example = std::string(SHAPEJOB_SOURCE_DIR) + "/examples/cad/designs/tuck-end.kpx";
-  ASSERT_EQ(Open(standard, kConventional, Wide(example), 0, L"Corrugated - Inch - Single design parameters"),
-            0);
+  ASSERT_EQ(Open(standard, kConventional, Wide(example), 0, L"Corrugated - Inch - Single design parameters"), 0);
   ASSERT_EQ(MenuXml(standard, kConventional, reopened), 0);
   EXPECT_NE(FileBytes(reopened).find("<Menus><Menu name=\"Style\" type=\"1\"><Variables/></Menu>"
                                      "<Menu name=\"Inside dimensions\" type=\"3\"><Variables>"
                                      "<StyleChoice variable=\"L\"/>"),
             std::string::npos);
-  EXPECT_NE(FileBytes(reopened).find("<Variable name=\"CUSTOMER$\"/><Variable name=\"ARTICLE$\"/>"),
-            std::string::npos);
+  EXPECT_NE(FileBytes(reopened).find("<Variable name=\"CUSTOMER$\"/><Variable name=\"ARTICLE$\"/>"), std::string::npos);
 }
 
 TEST_F(StandardPlotsTest, PlotsGoIntoTheJournal) {
@@ -302,10 +289,13 @@ TEST_F(StandardPlotsTest, PlotsGoIntoTheJournal) {
   EXPECT_EQ(Plot(standard, kEnterprise, 1, 0, style), 1);
   EXPECT_EQ(Plot(standard, kEnterprise, 4, 0, print, 200, 150), 0);
   EXPECT_EQ(MenuXml(standard, kEnterprise, menus), 0);
-  EXPECT_EQ(FileBytes(journal),
-            "Standard.Plot(1, 0, \"" + style + "\", 1, 240, 180) = 1\n"
-            "Standard.Plot(4, 0, \"" + print + "\", 1, 200, 150) = 0 -> " + print + "\n"
-            "Standard.MenuXml(\"" + menus + "\", 2, 0, 0, 0) = 0 -> " + menus + "\n");
+  EXPECT_EQ(FileBytes(journal), "Standard.Plot(1, 0, \"" + style +
+                                    "\", 1, 240, 180) = 1\n"
+                                    "Standard.Plot(4, 0, \"" +
+                                    print + "\", 1, 200, 150) = 0 -> " + print +
+                                    "\n"
+                                    "Standard.MenuXml(\"" +
+                                    menus + "\", 2, 0, 0, 0) = 0 -> " + menus + "\n");
 }
 
 }  // namespace

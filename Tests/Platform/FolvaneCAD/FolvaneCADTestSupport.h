@@ -19,11 +19,11 @@ namespace conventional {
 constexpr DISPID kOpen = 2, kReadNumber = 6, kReadText = 7, kSetLayer = 8, kClose = 11, kExpressionError = 12,
                  kBoardCode = 20, kIndustry = 21, kUnit = 25, kSetUnit = 26, kErrorText = 31, kSetBoard = 38,
                  kSetNumber = 36, kSetText = 34, kSave = 41, kAddText = 44, kAddNumber = 45, kPrepareDesign = 48,
-                 kCreatePrintItems = 49, kDesignRecord = 52, kSelectPrintItem = 57, kExportImage = 61,
-                 kRunCommand = 64, kGetText = 69, kGetNumber = 70, kPrintItemCount = 76, kPrintItemName = 77,
-                 kLayoutObject = 87, kEvalText = 88, kEvalNumber = 89, kThumbnail = 90, kRemovePrintItem = 99,
-                 kDeletePrintItem = 100, kCheckPrintItem = 103, kDefaults = 116, kSetBoardAndDescription = 117,
-                 kBoardDescription = 118, kDocumentXml = 120;
+                 kCreatePrintItems = 49, kDesignRecord = 52, kSelectPrintItem = 57, kExportImage = 61, kRunCommand = 64,
+                 kGetText = 69, kGetNumber = 70, kPrintItemCount = 76, kPrintItemName = 77, kLayoutObject = 87,
+                 kEvalText = 88, kEvalNumber = 89, kThumbnail = 90, kRemovePrintItem = 99, kDeletePrintItem = 100,
+                 kCheckPrintItem = 103, kDefaults = 116, kSetBoardAndDescription = 117, kBoardDescription = 118,
+                 kDocumentXml = 120;
 }  // namespace conventional
 
 inline std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }

@@ -53,9 +53,7 @@ TEST(TaskCancelDeathTest, ASecondSignalDuringAHeldChangeEndsTheProcessWhenTheCha
           TW_TStopSignalHold change;
           std::raise(SIGTERM);
           std::raise(SIGTERM);
-          {
-            TW_TStopSignalHold nested;
-          }
+          { TW_TStopSignalHold nested; }
           std::fputs("change finished\n", stderr);
         }
         std::fputs("after the change\n", stderr);

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "RegisteredTestTask.h"
-#include "TempFolder.h"
 #include "QK_TArray.h"
 #include "QK_TTree.h"
+#include "RegisteredTestTask.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -58,20 +58,20 @@ TEST(TicketFileTest, MissingAttributesTakeTheirDefaults) {
 TEST(TicketFileTest, AttributesInputsAndNamesAreRead) {
   TempFolder folder;
   QK_TURL file = folder.WriteUrl("ticket.xml",
-                              "<Ticket action='Shape' id='job-1' outputDir='out' outputName='proof'>\n"
-                              "  <Input> in/a.pdf </Input>\n"
-                              "  <Input>file:///data/b%20c.pdf</Input>\n"
-                              "  <Input>/data/d.pdf</Input>\n"
-                              "  <Name key='Customer'>ACME</Name>\n"
-                              "</Ticket>");
+                                 "<Ticket action='Shape' id='job-1' outputDir='out' outputName='proof'>\n"
+                                 "  <Input> in/a.pdf </Input>\n"
+                                 "  <Input>file:///data/b%20c.pdf</Input>\n"
+                                 "  <Input>/data/d.pdf</Input>\n"
+                                 "  <Name key='Customer'>ACME</Name>\n"
+                                 "</Ticket>");
   TW_TTicketFile read = TW_THost::ReadTicketFile(file);
 
   EXPECT_EQ(read.setup.taskId, "job-1");
   EXPECT_EQ(read.setup.outputDir, folder.Url().Child("out"));
   EXPECT_EQ(read.setup.outputName, "proof");
-  EXPECT_EQ(read.setup.inputs, (std::vector<QK_TURL>{folder.Url().Child("in/a.pdf"),
-                                                    QK_TURL::FromLocalPath("/data/b c.pdf"),
-                                                    QK_TURL::FromLocalPath("/data/d.pdf")}));
+  EXPECT_EQ(read.setup.inputs,
+            (std::vector<QK_TURL>{folder.Url().Child("in/a.pdf"), QK_TURL::FromLocalPath("/data/b c.pdf"),
+                                  QK_TURL::FromLocalPath("/data/d.pdf")}));
   ASSERT_EQ(read.setup.names.size(), 1u);
   EXPECT_EQ(read.setup.names[0], std::make_pair(QK_TString("Customer"), QK_TString("ACME")));
 }
@@ -79,18 +79,18 @@ TEST(TicketFileTest, AttributesInputsAndNamesAreRead) {
 TEST(TicketFileTest, ParamsAreTypedAndArraysHoldDicts) {
   TempFolder folder;
   QK_TURL file = folder.WriteUrl("ticket.xml",
-                              "<Ticket action='Shape'>"
-                              "<Param key='text'>  as written </Param>"
-                              "<Param key='on' type='bool'>TRUE</Param>"
-                              "<Param key='off' type='bool'>0</Param>"
-                              "<Param key='count' type='int'>-42</Param>"
-                              "<Param key='pages'><Array>"
-                              "  <Dict><Param key='n' type='int'>1</Param>"
-                              "        <Param key='marks'><Array><Dict><Param key='kind'>crop</Param></Dict>"
-                              "        </Array></Param></Dict>"
-                              "  <Dict/>"
-                              "</Array></Param>"
-                              "</Ticket>");
+                                 "<Ticket action='Shape'>"
+                                 "<Param key='text'>  as written </Param>"
+                                 "<Param key='on' type='bool'>TRUE</Param>"
+                                 "<Param key='off' type='bool'>0</Param>"
+                                 "<Param key='count' type='int'>-42</Param>"
+                                 "<Param key='pages'><Array>"
+                                 "  <Dict><Param key='n' type='int'>1</Param>"
+                                 "        <Param key='marks'><Array><Dict><Param key='kind'>crop</Param></Dict>"
+                                 "        </Array></Param></Dict>"
+                                 "  <Dict/>"
+                                 "</Array></Param>"
+                                 "</Ticket>");
   const QK_TDict params = TW_THost::ReadTicketFile(file).ticket.GetParameters();
 
   EXPECT_EQ(params.Get("text"), QK_TAny("  as written "));
@@ -110,14 +110,11 @@ TEST(TicketFileTest, BadTicketsAreRejectedWithAClearMessage) {
   EXPECT_EQ(TicketError("<Job action='Shape'/>"), "ticket root element must be <Ticket>, found <Job>");
   EXPECT_NE(TicketError("<Ticket id='1'/>").find("action"), std::string::npos);
   for (const char* number : {"4x", "99999999999999999999"}) {
-    QK_TString ticket =
-        QK_TString::Format("<Ticket action='A'><Param key='n' type='int'>%s</Param></Ticket>", number);
+    QK_TString ticket = QK_TString::Format("<Ticket action='A'><Param key='n' type='int'>%s</Param></Ticket>", number);
     EXPECT_NE(TicketError(ticket).find("not a valid int"), std::string::npos) << number;
   }
-  EXPECT_EQ(TicketError("<Ticket action='A'>\n\n<Bogus/></Ticket>"),
-            "line 3: unknown element <Bogus> in <Ticket>");
-  EXPECT_NE(TicketError("<Ticket action='A'><Param>x</Param></Ticket>").find("without a key"),
-            std::string::npos);
+  EXPECT_EQ(TicketError("<Ticket action='A'>\n\n<Bogus/></Ticket>"), "line 3: unknown element <Bogus> in <Ticket>");
+  EXPECT_NE(TicketError("<Ticket action='A'><Param>x</Param></Ticket>").find("without a key"), std::string::npos);
   EXPECT_NE(TicketError("<Ticket action='A'>\n<Input>").find("line"), std::string::npos);
 }
 
@@ -129,9 +126,9 @@ TEST(TicketFileTest, UnreadableFileIsReported) {
 TEST(RequestFileTest, ParamsAndTreesAreRead) {
   TempFolder folder;
   QK_TURL file = folder.WriteUrl("request.xml",
-                              "<Request><Param key='query'> sizes </Param>"
-                              "<Tree key='site'><Tree key='Paths'><Value key='Root'>/srv</Value></Tree>"
-                              "<Value key='Retries' type='int'>3</Value></Tree></Request>");
+                                 "<Request><Param key='query'> sizes </Param>"
+                                 "<Tree key='site'><Tree key='Paths'><Value key='Root'>/srv</Value></Tree>"
+                                 "<Value key='Retries' type='int'>3</Value></Tree></Request>");
   QK_TDict request = TW_THost::ReadRequestFile(file);
 
   ASSERT_EQ(request.Size(), 2u);
@@ -146,7 +143,9 @@ TEST(RequestFileTest, ParamsAndTreesAreRead) {
 TEST(JsonQuoteTest, EscapesWhatJsonRequires) {
   EXPECT_EQ(TW_THost::JsonQuote("plain"), "\"plain\"");
   EXPECT_EQ(TW_THost::JsonQuote("say \"hi\"\\"), "\"say \\\"hi\\\"\\\\\"");
-  EXPECT_EQ(TW_THost::JsonQuote("a\nb\tc\rd\x01" "e\x1f"), "\"a\\nb\\tc\\rd\\u0001e\\u001f\"");
+  EXPECT_EQ(TW_THost::JsonQuote("a\nb\tc\rd\x01"
+                                "e\x1f"),
+            "\"a\\nb\\tc\\rd\\u0001e\\u001f\"");
   EXPECT_EQ(TW_THost::JsonQuote("Grüße"), "\"Grüße\"");
 }
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "QK_TFile.h"
 #include "RegisteredTestTask.h"
 #include "TempFolder.h"
-#include "QK_TFile.h"
 
 namespace {
 
@@ -80,8 +80,8 @@ int CallInit(std::vector<std::string> arguments, TW_TTask::RequestHandler handle
   arguments.insert(arguments.begin(), "shapejob");
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
-  return TW_TTask::Init(static_cast<int>(argv.size()), argv.data(), JobrailTestTask::QK_ClassObject(),
-                        "Shapejob", false, 0, handler);
+  return TW_TTask::Init(static_cast<int>(argv.size()), argv.data(), JobrailTestTask::QK_ClassObject(), "Shapejob",
+                        false, 0, handler);
 }
 
 TEST(TaskObjectModelTest, TaskIsMadeThroughItsClassAndCastByName) {
@@ -176,8 +176,7 @@ TEST(TaskOutputTest, HandedOverContextsReportTheirFiles) {
   context.AddOutputFile(QK_TURL("/out/p2.pdf"), "page 2");
   task.AddTaskOutputContext(context);
 
-  EXPECT_EQ(recorder.events,
-            (std::vector<std::string>{"output Proofs /out/p1.pdf", "output Proofs /out/p2.pdf"}));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"output Proofs /out/p1.pdf", "output Proofs /out/p2.pdf"}));
   ASSERT_EQ(task.HandedOverContexts().size(), 1u);
   EXPECT_EQ(task.HandedOverContexts()[0].Files()[1].label, "page 2");
 }
@@ -214,8 +213,7 @@ TEST(TaskHostTest, TicketRunPrintsEventsAndResult) {
   QK_TURL ticket = folder.WriteUrl("t.xml", "<Ticket action='Shape' id='j1'><Input>a.pdf</Input></Ticket>");
   CapturedStdout out;
   EXPECT_EQ(CallInit({"--ticket", ticket.LocalName().str()}), 0);
-  EXPECT_EQ(out.Text(),
-            "stage S_READ\nprogress 40\nmessage 1 W_PAGES \"Shape\" \"3\"\nlog \"halfway\"\nresult 0\n");
+  EXPECT_EQ(out.Text(), "stage S_READ\nprogress 40\nmessage 1 W_PAGES \"Shape\" \"3\"\nlog \"halfway\"\nresult 0\n");
 }
 
 TEST(TaskHostTest, RequestReplyIsPrinted) {

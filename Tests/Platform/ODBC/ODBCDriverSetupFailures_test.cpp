@@ -2,10 +2,10 @@
 // refuses attributes odbc.ini cannot keep before writing anything, and a
 // write that fails leaves odbc.ini as it was.
 #include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <odbcinst.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -89,8 +89,7 @@ TEST_F(DriverSetupFailureTest, AFailedWriteLeavesOdbcIniAsItWasAndNothingBesideI
 
   failRename = false;
   EXPECT_TRUE(AddSystemDataSource(List({"DSN=task1", "SERVER=h", "DATABASE=d.db"})));
-  EXPECT_EQ(odbc_.DataSources()["task1"],
-            (Entries{{"Driver", "SQL Server"}, {"SERVER", "h"}, {"DATABASE", "d.db"}}));
+  EXPECT_EQ(odbc_.DataSources()["task1"], (Entries{{"Driver", "SQL Server"}, {"SERVER", "h"}, {"DATABASE", "d.db"}}));
 }
 
 // A file that a new one would take from its owner or its other names is

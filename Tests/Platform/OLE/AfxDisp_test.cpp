@@ -71,19 +71,18 @@ TEST_F(AfxDispTest, EveryArgumentKindArrivesAndOutArgumentsComeBack) {
                        short{7}, std::int32_t{-12}, 2.5, true, L"plate", static_cast<IDispatch*>(other),
                        static_cast<const VARIANT*>(&variant), &count, &ratio, &version);
 
-  const std::vector<Call> expected = {
-      {30,
-       DISPATCH_METHOD,
-       {{VT_I2, L"7"},
-        {VT_I4, L"-12"},
-        {VT_R8, L"2.5"},
-        {VT_BOOL, L"true"},
-        {VT_BSTR, L"plate"},
-        {VT_DISPATCH, ScriptedDispatch::DispatchText(other)},
-        {VT_BSTR, L"by value"},
-        {VT_BYREF | VT_I4, L"41"},
-        {VT_BYREF | VT_R8, L"1.25"},
-        {VT_BYREF | VT_BSTR, L"v1.0"}}}};
+  const std::vector<Call> expected = {{30,
+                                       DISPATCH_METHOD,
+                                       {{VT_I2, L"7"},
+                                        {VT_I4, L"-12"},
+                                        {VT_R8, L"2.5"},
+                                        {VT_BOOL, L"true"},
+                                        {VT_BSTR, L"plate"},
+                                        {VT_DISPATCH, ScriptedDispatch::DispatchText(other)},
+                                        {VT_BSTR, L"by value"},
+                                        {VT_BYREF | VT_I4, L"41"},
+                                        {VT_BYREF | VT_R8, L"1.25"},
+                                        {VT_BYREF | VT_BSTR, L"v1.0"}}}};
   EXPECT_EQ(object_->calls, expected);
   EXPECT_EQ(count, 42);
   EXPECT_EQ(ratio, 3.5);
@@ -184,10 +183,9 @@ TEST_F(AfxDispTest, MismatchedParameterListFailsBeforeAnyCall) {
   };
   EXPECT_THAT(messageOf([&] { driver_.InvokeHelper(21, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I4, 1, 2); }),
               AllOf(HasSubstr("dispatch id 21"), HasSubstr("2 arguments"), HasSubstr("has 1")));
-  EXPECT_THAT(messageOf([&] {
-                driver_.InvokeHelper(21, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_I4, L"a", short{1});
-              }),
-              AllOf(HasSubstr("dispatch id 21"), HasSubstr("argument 2"), HasSubstr("VTS_I2"), HasSubstr("VTS_I4")));
+  EXPECT_THAT(
+      messageOf([&] { driver_.InvokeHelper(21, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_I4, L"a", short{1}); }),
+      AllOf(HasSubstr("dispatch id 21"), HasSubstr("argument 2"), HasSubstr("VTS_I2"), HasSubstr("VTS_I4")));
   EXPECT_THAT(messageOf([&] { driver_.InvokeHelper(21, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2, 1); }),
               AllOf(HasSubstr("argument 1"), HasSubstr("VTS_I4 (int32_t)"), HasSubstr("expects VTS_I2")));
   EXPECT_THAT(messageOf([&] { driver_.InvokeHelper(21, DISPATCH_METHOD, VT_EMPTY, nullptr, "\x07", 1.0); }),

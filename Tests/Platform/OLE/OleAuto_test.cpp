@@ -147,21 +147,21 @@ TEST(OleAutoTest, CreateObjectReportsEachFailure) {
 
 TEST(OleAutoTest, FormatMessageWritesSystemTextsThatFit) {
   wchar_t buffer[64];
-  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(DISP_E_TYPEMISMATCH), 0,
-                           buffer, 64, nullptr),
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(DISP_E_TYPEMISMATCH), 0, buffer, 64,
+                           nullptr),
             16u);
   EXPECT_STREQ(buffer, L"Type mismatch.\r\n");
 
   const std::wstring notInitialised = L"CoInitialize has not been called.\r\n";
   const DWORD exact = static_cast<DWORD>(notInitialised.size() + 1);
-  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(CO_E_NOTINITIALIZED), 0,
-                           buffer, exact, nullptr),
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(CO_E_NOTINITIALIZED), 0, buffer,
+                           exact, nullptr),
             notInitialised.size());
   EXPECT_EQ(buffer, notInitialised);
 
   std::wmemset(buffer, L'#', 64);
-  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(CO_E_NOTINITIALIZED), 0,
-                           buffer, exact - 1, nullptr),
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, static_cast<DWORD>(CO_E_NOTINITIALIZED), 0, buffer,
+                           exact - 1, nullptr),
             0u);
   EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x80001234u, 0, buffer, 64, nullptr), 0u);
   EXPECT_EQ(FormatMessageW(0x00000100, nullptr, static_cast<DWORD>(E_FAIL), 0, buffer, 64, nullptr), 0u);

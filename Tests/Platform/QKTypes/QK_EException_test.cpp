@@ -39,7 +39,9 @@ class SectionRecorder : public QK_IPacking {
 
 QK_TTree NestedData() {
   QK_TTree data;
-  data.SetPath("Job/Name", "Gr\xC3\xB6\xC3\x9F" "e");
+  data.SetPath("Job/Name",
+               "Gr\xC3\xB6\xC3\x9F"
+               "e");
   data.SetPath("Job/Pages", 12);
   data.SetPath("Job/Ratio", 0.1);
   data.SetPath("Job/Done", false);
@@ -129,8 +131,8 @@ TEST(QKEExceptionTest, CloneAndDescribeKeepEverything) {
 TEST(QKEExceptionTest, PackingNestsTheBaseSections) {
   SectionRecorder recorder;
   TestDiskError(QK_TString("x")).QK_Pack(recorder);
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"begin TestJobError", "begin QK_EException",
-                                                       "end QK_EException", "end TestJobError"}));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"begin TestJobError", "begin QK_EException", "end QK_EException",
+                                                       "end TestJobError"}));
 }
 
 TEST(QKEExceptionTest, UnpackingGivesAnObjectOfThePackedClass) {

@@ -94,7 +94,7 @@ TEST(QKTAnyTest, MovedFromValueIsTheNoValueMarker) {
   QK_TAny source(tree);
   QK_TAny target(std::move(source));
   EXPECT_TRUE(source.IsIllegal());  // NOLINT(bugprone-use-after-move)
-  QK_TAny copy(source);              // NOLINT(bugprone-use-after-move)
+  QK_TAny copy(source);             // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(copy, QK_TAny::Illegal);
   source = std::move(target);
   EXPECT_TRUE(target.IsIllegal());  // NOLINT(bugprone-use-after-move)

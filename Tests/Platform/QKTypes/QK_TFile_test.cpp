@@ -7,23 +7,23 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "QK_EException.h"
+#include "TempFolder.h"
 
 namespace {
 
 class QKTFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
-  QK_TURL At(const char* relative) const {
-    return QK_TURL::FromLocalPath(QK_TString(folder_.path())).Child(relative);
-  }
+  QK_TURL At(const char* relative) const { return QK_TURL::FromLocalPath(QK_TString(folder_.path())).Child(relative); }
 
   TempFolder folder_;
 };
 
 TEST_F(QKTFileTest, WriteAllThenReadAllGivesTheSameBytes) {
-  const char raw[] = "line 1\r\nGr\xC3\xB6\xC3\x9F" "e\0end";
+  const char raw[] =
+      "line 1\r\nGr\xC3\xB6\xC3\x9F"
+      "e\0end";
   QK_TString content(std::string(raw, sizeof raw - 1));
   QK_TURL file = At("a b.txt");
   QK_TFile::WriteAll(file, content);

@@ -105,8 +105,7 @@ TEST(ProcessIdTest, WithoutALifeMarkOnlyThisNamespaceAndEarlierBootsCanBeJudged)
   QK_TProcessId earlierBoot = id;
   earlierBoot.boot = std::string(32, 'f');
   earlierBoot.machine = self.machine == "0" ? kMachine : self.machine;
-  EXPECT_EQ(earlierBoot.StateIn(folder.path()),
-            self.machine == "0" ? QK_TRunState::kUnknown : QK_TRunState::kEnded);
+  EXPECT_EQ(earlierBoot.StateIn(folder.path()), self.machine == "0" ? QK_TRunState::kUnknown : QK_TRunState::kEnded);
   QK_TProcessId noMachineId = earlierBoot;
   noMachineId.machine = "0";
   EXPECT_EQ(noMachineId.StateIn(folder.path()), QK_TRunState::kUnknown) << "maybe another machine";

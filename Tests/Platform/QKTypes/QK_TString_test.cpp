@@ -5,7 +5,9 @@
 namespace {
 
 TEST(QKTStringTest, NonAsciiTextSurvivesTheWideRoundTrip) {
-  const char* utf8 = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80";  // "Größe € 😀"
+  const char* utf8 =
+      "Gr\xC3\xB6\xC3\x9F"
+      "e \xE2\x82\xAC \xF0\x9F\x98\x80";  // "Größe € 😀"
   QK_TString text(utf8);
   std::wstring wide = text.wc_str();
   EXPECT_EQ(wide, std::wstring(L"Gr\u00F6\u00DFe \u20AC \U0001F600"));
@@ -16,7 +18,10 @@ TEST(QKTStringTest, NonAsciiTextSurvivesTheWideRoundTrip) {
 TEST(QKTStringTest, MalformedUtf8BecomesReplacementCharacters) {
   // A stray continuation byte, a lead byte without its continuation, and a
   // sequence cut off by the end of the text.
-  QK_TString text(std::string("a\x80" "b\xC3" "c\xE2\x82"));
+  QK_TString text(
+      std::string("a\x80"
+                  "b\xC3"
+                  "c\xE2\x82"));
   EXPECT_EQ(text.wc_str(), std::wstring(L"a\uFFFDb\uFFFDc\uFFFD\uFFFD"));
   // Overlong forms, surrogates and code points past U+10FFFF are malformed too.
   EXPECT_EQ(QK_TString("\xC0\x80").wc_str(), std::wstring(L"\uFFFD\uFFFD"));

@@ -16,7 +16,9 @@ TEST(QKTURLTest, FileUrlsAndWindowsPathsBecomeLocalPaths) {
 }
 
 TEST(QKTURLTest, ToStringOfAnAbsolutePathParsesBack) {
-  for (const char* path : {"/tmp/a b/c.kpx", "/tmp/100%/#x?y", "/", "/tmp/Gr\xC3\xB6\xC3\x9F" "e"}) {
+  for (const char* path : {"/tmp/a b/c.kpx", "/tmp/100%/#x?y", "/",
+                           "/tmp/Gr\xC3\xB6\xC3\x9F"
+                           "e"}) {
     QK_TString text = QK_TURL::FromLocalPath(path).ToString();
     EXPECT_TRUE(text.StartsWith("file:///")) << text;
     EXPECT_FALSE(text.Contains(" ")) << text;

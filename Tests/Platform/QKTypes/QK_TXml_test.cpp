@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "QK_EException.h"
 #include "QK_TFile.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ TEST(QKTXmlTest, ReadsElementsAttributesTextAndLines) {
   QK_TXmlElement root = Parse(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<Ticket id=\"7\" name=\"a &amp; b\">\n"
-      "  <Input>Gr\xC3\xB6\xC3\x9F" "e &#x20AC; \xF0\x9F\x98\x80</Input>\n"
+      "  <Input>Gr\xC3\xB6\xC3\x9F"
+      "e &#x20AC; \xF0\x9F\x98\x80</Input>\n"
       "  <Empty/>\n"
       "</Ticket>\n");
   EXPECT_EQ(root.name.str(), "Ticket");
@@ -28,7 +29,9 @@ TEST(QKTXmlTest, ReadsElementsAttributesTextAndLines) {
   EXPECT_EQ(root.Attribute("missing"), nullptr);
   ASSERT_EQ(root.children.size(), 2u);
   EXPECT_EQ(root.children[0].name.str(), "Input");
-  EXPECT_EQ(root.children[0].text.str(), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80");
+  EXPECT_EQ(root.children[0].text.str(),
+            "Gr\xC3\xB6\xC3\x9F"
+            "e \xE2\x82\xAC \xF0\x9F\x98\x80");
   EXPECT_EQ(root.children[0].line, 3u);
   EXPECT_EQ(root.children[1].line, 4u);
   EXPECT_TRUE(root.children[1].text.Empty());
@@ -115,19 +118,19 @@ TEST(QKTXmlTest, ParseFileReadsAFileAndNamesItInErrors) {
 }
 
 TEST(QKTXmlTest, ReadTreeBuildsTypedValuesAndSubtrees) {
-  QK_TTree tree = QK_TXml::ReadTree(Parse(
-      "<Configuration>\n"
-      "  <Tree key=\"Servers\">\n"
-      "    <Tree key=\"Local\">\n"
-      "      <Value key=\"Port\" type=\"int\"> -8080 </Value>\n"
-      "      <Value key=\"Secure\" type=\"bool\">TRUE</Value>\n"
-      "      <Value key=\"Root\" type=\"url\">file:///srv/a%20b</Value>\n"
-      "    </Tree>\n"
-      "  </Tree>\n"
-      "  <Value key=\"Name\"> main </Value>\n"
-      "  <Comment>ignored</Comment>\n"
-      "  <Value key=\"Big\" type=\"int\">9223372036854775807</Value>\n"
-      "</Configuration>\n"));
+  QK_TTree tree =
+      QK_TXml::ReadTree(Parse("<Configuration>\n"
+                              "  <Tree key=\"Servers\">\n"
+                              "    <Tree key=\"Local\">\n"
+                              "      <Value key=\"Port\" type=\"int\"> -8080 </Value>\n"
+                              "      <Value key=\"Secure\" type=\"bool\">TRUE</Value>\n"
+                              "      <Value key=\"Root\" type=\"url\">file:///srv/a%20b</Value>\n"
+                              "    </Tree>\n"
+                              "  </Tree>\n"
+                              "  <Value key=\"Name\"> main </Value>\n"
+                              "  <Comment>ignored</Comment>\n"
+                              "  <Value key=\"Big\" type=\"int\">9223372036854775807</Value>\n"
+                              "</Configuration>\n"));
   EXPECT_EQ(tree.Get("Servers/Local/Port"), QK_TAny(-8080));
   EXPECT_EQ(tree.Get("Servers/Local/Secure"), QK_TAny(true));
   EXPECT_EQ(tree.Get("Servers/Local/Root").AsURL().LocalName().str(), "/srv/a b");

@@ -25,8 +25,7 @@ struct RecordingTransport : QKM_ITransport {
 
 struct QKM_TClientTest : ::testing::Test {
   void TearDown() override { QKM_TClient::OverrideTransport(nullptr); }
-  std::shared_ptr<RecordingTransport> transport =
-      std::make_shared<RecordingTransport>(QKM_TReply::Value(QK_TAny(42)));
+  std::shared_ptr<RecordingTransport> transport = std::make_shared<RecordingTransport>(QKM_TReply::Value(QK_TAny(42)));
   QKM_TClient client;
 };
 

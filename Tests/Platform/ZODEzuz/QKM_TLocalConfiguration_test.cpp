@@ -31,8 +31,7 @@ struct QKM_TLocalConfigurationTest : ::testing::Test {
 
   QK_TAny Ask(const char* service, const char* operation, const char* path = "", const char* second = nullptr) {
     QKM_TClient client;
-    client.SetConnectionAddress(QK_TURL::FromLocalPath(file).ToString(), service, 0,
-                                QKM_TClient::kLocationDirect);
+    client.SetConnectionAddress(QK_TURL::FromLocalPath(file).ToString(), service, 0, QKM_TClient::kLocationDirect);
     QK_TDict request;
     request.Set("M", QK_TAny(operation));
     request.Set("P1", QK_TAny(path));

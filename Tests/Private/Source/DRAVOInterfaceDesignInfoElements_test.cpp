@@ -42,15 +42,13 @@ TEST_F(DesignInfoTest, CustomValuesThatCannotBeWrittenRemoveWhatTheExportWrote) 
                                         QK_TURL::FromLocalPath(QK_TString(folder.File("never-written.JPG")))};
 
   ExtraElement extra;
-  EXPECT_THROW(
-      cad.AppendCustomElementWithCleanup(extra.document(), extra.element(), {{{"Area$", "1"}}}, thumbnails,
-                                         plots, QK_TURL::FromLocalPath(QK_TString(results))),
-      TaskError);
+  EXPECT_THROW(cad.AppendCustomElementWithCleanup(extra.document(), extra.element(), {{{"Area$", "1"}}}, thumbnails,
+                                                  plots, QK_TURL::FromLocalPath(QK_TString(results))),
+               TaskError);
   EXPECT_FALSE(std::filesystem::exists(plot));
   EXPECT_FALSE(std::filesystem::exists(thumbnail));
   EXPECT_FALSE(std::filesystem::exists(results));
-  EXPECT_EQ(task.Messages(),
-            (std::vector<std::string>{"message 2 shapejobs.error.addcustomvariabletoxmlfail"}));
+  EXPECT_EQ(task.Messages(), (std::vector<std::string>{"message 2 shapejobs.error.addcustomvariabletoxmlfail"}));
 
   ExtraElement fine;
   cad.AppendCustomElementWithCleanup(fine.document(), fine.element(), {{{"Area", "1"}}}, {}, {},
@@ -60,13 +58,11 @@ TEST_F(DesignInfoTest, CustomValuesThatCannotBeWrittenRemoveWhatTheExportWrote) 
 
 TEST(DesignInfoElementsTest, MenusNameTextParametersWithoutTheirDollar) {
   ExtraElement extra;
-  DRAVOInterface::AppendMenusElement(extra.document(), extra.element(),
-                                     {{{{"L", "200"}}, {{"STYLE$", "Tuck"}}}, {}},
+  DRAVOInterface::AppendMenusElement(extra.document(), extra.element(), {{{{"L", "200"}}, {{"STYLE$", "Tuck"}}}, {}},
                                      {{"Sizes", "Variable"}, {"Closure", "Style Choice"}});
-  EXPECT_EQ(
-      extra.Text(),
-      "<Extra><Menus><Menu name=\"Sizes\" type=\"Variable\"><L>200</L><STYLE__TXT>Tuck</STYLE__TXT></Menu>"
-      "<Menu name=\"Closure\" type=\"Style Choice\"/></Menus></Extra>");
+  EXPECT_EQ(extra.Text(),
+            "<Extra><Menus><Menu name=\"Sizes\" type=\"Variable\"><L>200</L><STYLE__TXT>Tuck</STYLE__TXT></Menu>"
+            "<Menu name=\"Closure\" type=\"Style Choice\"/></Menus></Extra>");
 
   ExtraElement none;
   DRAVOInterface::AppendMenusElement(none.document(), none.element(), {}, {});
@@ -79,10 +75,9 @@ TEST(DesignInfoElementsTest, DocplotsThumbnailAndOutputRows) {
   EXPECT_EQ(extra.Text(), "<Extra/>") << "no plots, no element";
   DRAVOInterface::AppendDocplotsElement(extra.document(), extra.element(),
                                         {{"Style", "file:///out/box%20one_Style.JPG"}});
-  DRAVOInterface::AppendThumbnailElement(extra.document(), extra.element(),
-                                         QK_TURL::FromLocalPath("/out/job.JPG"), CAD::Status::kDone);
-  DRAVOInterface::AppendThumbnailElement(extra.document(), extra.element(),
-                                         QK_TURL::FromLocalPath("/out/job.JPG"), 3);
+  DRAVOInterface::AppendThumbnailElement(extra.document(), extra.element(), QK_TURL::FromLocalPath("/out/job.JPG"),
+                                         CAD::Status::kDone);
+  DRAVOInterface::AppendThumbnailElement(extra.document(), extra.element(), QK_TURL::FromLocalPath("/out/job.JPG"), 3);
   CAD::OutputsInfo output;
   output.Name = "Sample";
   output.Copies = 2;
@@ -120,11 +115,10 @@ TEST(DesignInfoElementsTest, PrintItemsLeaveOutWhatTheyDoNotHave) {
   DRAVOInterface::PrintItemInfo unnamed;
   ExtraElement extra;
   DRAVOInterface::AppendPrintItemsElement(extra.document(), extra.element(), {front, unnamed});
-  EXPECT_EQ(
-      extra.Text(),
-      "<Extra><PrintItems><Item Id=\"1\" Name=\"Front\" URL=\"/out/job_Front.JPG\">"
-      "<Layer Id=\"0\" Name=\"Base\"/><Layer Id=\"10\" Name=\"Varnish\"/><Layer Id=\"2\" Name=\"Print\"/>"
-      "</Item><Item/></PrintItems></Extra>");
+  EXPECT_EQ(extra.Text(),
+            "<Extra><PrintItems><Item Id=\"1\" Name=\"Front\" URL=\"/out/job_Front.JPG\">"
+            "<Layer Id=\"0\" Name=\"Base\"/><Layer Id=\"10\" Name=\"Varnish\"/><Layer Id=\"2\" Name=\"Print\"/>"
+            "</Item><Item/></PrintItems></Extra>");
 }
 
 TEST(DesignInfoElementsTest, DesignFactsForTheLayoutReport) {
@@ -154,8 +148,7 @@ TEST(ResultsDocumentTest, EachExportStartsItsOwnResultsDocument) {
   EXPECT_EQ(DRAVOInterface::AppendToResultsDocument(results, first, appended), 1u);
   EXPECT_EQ(XmlFileText(results.LocalName().str()), "<Results><DESIGN name=\"one\"/></Results>");
   EXPECT_EQ(DRAVOInterface::AppendToResultsDocument(results, second, appended), 2u);
-  EXPECT_EQ(XmlFileText(results.LocalName().str()),
-            "<Results><DESIGN name=\"one\"/><LAYOUT name=\"two\"/></Results>");
+  EXPECT_EQ(XmlFileText(results.LocalName().str()), "<Results><DESIGN name=\"one\"/><LAYOUT name=\"two\"/></Results>");
 
   std::uint32_t nextExport = 0;
   EXPECT_EQ(DRAVOInterface::AppendToResultsDocument(results, second, nextExport), 1u);

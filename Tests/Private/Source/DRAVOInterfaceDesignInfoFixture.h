@@ -16,8 +16,8 @@
 
 // `node` as XML text, without a declaration.
 inline std::string XmlText(const xercesc::DOMNode& node) {
-  auto* ls = dynamic_cast<xercesc::DOMImplementationLS*>(
-      xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS"));
+  auto* ls =
+      dynamic_cast<xercesc::DOMImplementationLS*>(xercesc::DOMImplementationRegistry::getDOMImplementation(u"LS"));
   CAD::DomPtr<xercesc::DOMLSSerializer> serializer(ls->createLSSerializer());
   serializer->getDomConfig()->setParameter(xercesc::XMLUni::fgDOMXMLDeclaration, false);
   XMLCh* text = serializer->writeToString(&node);
@@ -28,8 +28,7 @@ inline std::string XmlText(const xercesc::DOMNode& node) {
 
 // The root element of the XML file at `path` as text.
 inline std::string XmlFileText(const std::string& path) {
-  const CAD::XmlDocument document =
-      CAD::DRAVOInterface::ParseXMLFile(QK_TURL::FromLocalPath(QK_TString(path)));
+  const CAD::XmlDocument document = CAD::DRAVOInterface::ParseXMLFile(QK_TURL::FromLocalPath(QK_TString(path)));
   return XmlText(*document->getDocumentElement());
 }
 

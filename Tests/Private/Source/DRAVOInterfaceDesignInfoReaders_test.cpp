@@ -23,11 +23,10 @@ class DesignParametersTest : public DesignInfoTest {
   // The CAD application writes `xml` as the standard's menu description.
   void MenuXml(const std::string& xml) {
     EXPECT_CALL(cad, GetMenuXml(menuFile.LocalName(), 2, 0, 0, 0))
-        .WillOnce(
-            Invoke([xml](const QK_TString& path, std::int16_t, std::int16_t, std::int16_t, std::int16_t) {
-              std::ofstream(path.str()) << xml;
-              return CAD::Status::kDone;
-            }));
+        .WillOnce(Invoke([xml](const QK_TString& path, std::int16_t, std::int16_t, std::int16_t, std::int16_t) {
+          std::ofstream(path.str()) << xml;
+          return CAD::Status::kDone;
+        }));
   }
   DRAVOInterface::ParameterGroups Read(const char* kind) {
     return cad.ReadDesignParameters("/designs/box.kpx", menuFile, menus, kind, warning);
@@ -51,13 +50,10 @@ TEST_F(DesignParametersTest, MenusOfADesignWithTheirValues) {
   EXPECT_CALL(cad, GetVariableValue(QK_TString("TUCK"))).WillOnce(Return(QK_TString("  12 mm")));
 
   const DRAVOInterface::ParameterGroups groups = Read("kpx");
-  EXPECT_EQ(groups,
-            (DRAVOInterface::ParameterGroups{{{{"L", "200"}}, {{"W$", "wide"}}}, {}, {{{"TUCK", "12"}}}, {}}))
+  EXPECT_EQ(groups, (DRAVOInterface::ParameterGroups{{{{"L", "200"}}, {{"W$", "wide"}}}, {}, {{{"TUCK", "12"}}}, {}}))
       << "the blank between two menus is a node of its own";
-  EXPECT_EQ(
-      menus,
-      (DRAVOInterface::MenuList{
-          {"Sizes", "Variable"}, {"", "Variable"}, {"Closure", "Style Choice"}, {"Empty", "Variable"}}));
+  EXPECT_EQ(menus, (DRAVOInterface::MenuList{
+                       {"Sizes", "Variable"}, {"", "Variable"}, {"Closure", "Style Choice"}, {"Empty", "Variable"}}));
   EXPECT_EQ(warning, 0);
 }
 
@@ -73,25 +69,22 @@ TEST_F(DesignParametersTest, ADescriptionWithoutMenusIsAWarning) {
   MenuXml("<Menus><Standard/></Menus>");
   EXPECT_TRUE(Read("DESIGN").empty());
   EXPECT_EQ(warning, 1);
-  EXPECT_EQ(
-      task.Messages(),
-      (std::vector<std::string>{"message 1 shapejobs.warning.nodenotfound shapejobs.message.nodenotfound"}));
+  EXPECT_EQ(task.Messages(),
+            (std::vector<std::string>{"message 1 shapejobs.warning.nodenotfound shapejobs.message.nodenotfound"}));
 }
 
 TEST_F(DesignParametersTest, ARefusedMenuDescriptionEndsTheExport) {
   EXPECT_CALL(cad, GetMenuXml(_, _, _, _, _))
-      .WillOnce(Invoke(
-          [](const QK_TString&, std::int16_t, std::int16_t, std::int16_t, std::int16_t) -> std::int16_t {
-            QK_THROW(CAD::DravoError(QK_TString("Failed to get Menu XML"), QK_TAny("no standard")));
-          }));
+      .WillOnce(Invoke([](const QK_TString&, std::int16_t, std::int16_t, std::int16_t, std::int16_t) -> std::int16_t {
+        QK_THROW(CAD::DravoError(QK_TString("Failed to get Menu XML"), QK_TAny("no standard")));
+      }));
   try {
     Read("KPX");
     FAIL() << "no failure";
   } catch (const CAD::DravoError& e) {
     EXPECT_TRUE(e.QK_Message().Empty()) << "a new, empty error: the message has said it";
   }
-  EXPECT_EQ(task.Messages(),
-            (std::vector<std::string>{"message 2 shapejobs.message.error Failed to get Menu XML"}));
+  EXPECT_EQ(task.Messages(), (std::vector<std::string>{"message 2 shapejobs.message.error Failed to get Menu XML"}));
 }
 
 class EmbeddedDesignsTest : public DesignInfoTest {
@@ -148,8 +141,7 @@ TEST_F(EmbeddedDesignsTest, PrintItemsAreNumberedAcrossTheDesigns) {
                                                         {"BLANK_LENGTH", "123.457000"},
                                                         {"BLANK_HEIGHT", "83.000000"},
                                                         {"ALL_PRINT_ITEMS", "item4:40"}}}}));
-  EXPECT_EQ(task.Messages(),
-            (std::vector<std::string>(2, "message 0 shapejobs.message.exportingprintitems")));
+  EXPECT_EQ(task.Messages(), (std::vector<std::string>(2, "message 0 shapejobs.message.exportingprintitems")));
 }
 
 TEST_F(EmbeddedDesignsTest, AnInvalidExpressionEndsTheExport) {
@@ -167,8 +159,7 @@ class PrintItemsTest : public DesignInfoTest {
   // `names` print items; each has the layers 1 to `layers`, of which those
   // in `owned` belong to it.
   void Design(std::vector<std::string> names, std::int32_t layers, std::vector<std::int32_t> owned) {
-    ON_CALL(cad, GetPrintItemCount(kPrintItems))
-        .WillByDefault(Return(static_cast<std::int32_t>(names.size())));
+    ON_CALL(cad, GetPrintItemCount(kPrintItems)).WillByDefault(Return(static_cast<std::int32_t>(names.size())));
     ON_CALL(cad, GetPrintItemCount(kLayers)).WillByDefault(Return(layers));
     ON_CALL(cad, CheckPrintItem(_, kLayerOfItem, _))
         .WillByDefault(Invoke([owned](std::int32_t, std::int32_t, std::int32_t j) -> std::int16_t {
@@ -189,8 +180,7 @@ TEST_F(PrintItemsTest, EachPrintItemWithLayerZeroAndItsOwnLayersInTextOrder) {
   EXPECT_TRUE(items[1].address.Empty());
   std::vector<std::string> layers;
   for (const auto& [number, name] : items[0].layers) layers.push_back(number.str() + "=" + name.str());
-  EXPECT_EQ(layers,
-            (std::vector<std::string>{"0=layer0", "1=layer1", "10=layer10", "12=layer12", "2=layer2"}));
+  EXPECT_EQ(layers, (std::vector<std::string>{"0=layer0", "1=layer1", "10=layer10", "12=layer12", "2=layer2"}));
   EXPECT_EQ(task.Messages(), (std::vector<std::string>{"message 0 shapejobs.message.exportingprintitems"}));
 }
 
@@ -198,10 +188,9 @@ TEST_F(PrintItemsTest, NoPrintItemsNoMessage) {
   Design({}, 3, {});
   EXPECT_TRUE(cad.ExportPrintItems(true).empty());
   std::int32_t warning = 0;
-  EXPECT_TRUE(
-      cad.CreatePrintItemThumbnails(QK_TURL::FromLocalPath("/out/job.xml"), 200, 200, warning, "job", -1, 100,
-                                    CAD::DeliveredLocations())
-          .empty());
+  EXPECT_TRUE(cad.CreatePrintItemThumbnails(QK_TURL::FromLocalPath("/out/job.xml"), 200, 200, warning, "job", -1, 100,
+                                            CAD::DeliveredLocations())
+                  .empty());
   EXPECT_TRUE(task.Messages().empty());
 }
 
@@ -212,25 +201,21 @@ TEST_F(PrintItemsTest, ThumbnailsAreNamedAfterTheBaseAndTheItem) {
   EXPECT_CALL(cad, SetLayer(0, 1)).Times(2);
   EXPECT_CALL(cad, ExportImage(1, QK_TString("/out/BOX_Front_2.JPG"), 300, 150, 10, 7, 2, 0, 50))
       .WillOnce(Return(CAD::Status::kDone));
-  EXPECT_CALL(cad, ExportImage(1, QK_TString("/out/BOX_In_Out_2.JPG"), 300, 150, 10, 7, 2, 0, 50))
-      .WillOnce(Return(3));
+  EXPECT_CALL(cad, ExportImage(1, QK_TString("/out/BOX_In_Out_2.JPG"), 300, 150, 10, 7, 2, 0, 50)).WillOnce(Return(3));
   ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("disk full")));
 
   std::int32_t warning = 0;
-  const DRAVOInterface::PrintItemList items =
-      cad.CreatePrintItemThumbnails(QK_TURL::FromLocalPath("/out/job.xml"), 300, 150, warning, "BOX", 2, 50,
-                                    CAD::DeliveredLocations());
+  const DRAVOInterface::PrintItemList items = cad.CreatePrintItemThumbnails(
+      QK_TURL::FromLocalPath("/out/job.xml"), 300, 150, warning, "BOX", 2, 50, CAD::DeliveredLocations());
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].address, QK_TURL::FromLocalPath("/out/BOX_Front_2.JPG"));
   EXPECT_TRUE(items[0].exported);
-  EXPECT_EQ(items[1].address, QK_TURL::FromLocalPath("/out/BOX_In_Out_2.JPG"))
-      << "listed although not written";
+  EXPECT_EQ(items[1].address, QK_TURL::FromLocalPath("/out/BOX_In_Out_2.JPG")) << "listed although not written";
   EXPECT_FALSE(items[1].exported);
   EXPECT_EQ(warning, 1);
-  EXPECT_EQ(task.Messages(),
-            (std::vector<std::string>{"message 0 shapejobs.message.creatingprintitems",
-                                      "message 1 shapejobs.message.failedtogenerateprintitemthumbnail "
-                                      "/out/BOX_In_Out_2.JPG disk full"}));
+  EXPECT_EQ(task.Messages(), (std::vector<std::string>{"message 0 shapejobs.message.creatingprintitems",
+                                                       "message 1 shapejobs.message.failedtogenerateprintitemthumbnail "
+                                                       "/out/BOX_In_Out_2.JPG disk full"}));
 }
 
 }  // namespace

@@ -87,17 +87,15 @@ TEST_F(ExportTest, OnlyTheImagesThatWereWrittenAreRegistered) {
   items = {"Front", "Back"};
   record.exportThumbnail = true;
   EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).Times(AnyNumber());
-  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("card.JPG")), _, _, _, _, _, _, _))
-      .WillOnce(Return(4));
-  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("card_Back.JPG")), _, _, _, _, _, _, _))
-      .WillOnce(Return(4));
+  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("card.JPG")), _, _, _, _, _, _, _)).WillOnce(Return(4));
+  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("card_Back.JPG")), _, _, _, _, _, _, _)).WillOnce(Return(4));
   ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("no room")));
 
   EXPECT_EQ(Export(), 1);
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"output Warning " + OutputFile("card.xml"),
                                                  "output Thumbnail " + OutputFile("card_Front.JPG")}));
-  EXPECT_THAT(task.Messages(), Contains("message 1 shapejobs.message.exportthumbnailfailed no room " +
-                                        OutputFile("card.JPG")));
+  EXPECT_THAT(task.Messages(),
+              Contains("message 1 shapejobs.message.exportthumbnailfailed no room " + OutputFile("card.JPG")));
   EXPECT_THAT(task.Messages(), Contains("message 1 shapejobs.warning.blankwidthvalue "));
   EXPECT_THAT(task.Messages(), Contains("message 1 shapejobs.warning.blankqualityvalue "));
   EXPECT_THAT(XmlFileText(OutputFile("card.xml")), HasSubstr("<Thumbnail><Path/></Thumbnail>"));
@@ -136,29 +134,24 @@ TEST_F(ExportTest, MenusPrintItemsAndDocumentPlots) {
   EXPECT_CALL(cad, OpenStandard(Reference("tuck-end.kpx"), 0, CAD::UnitCode::kInches, QK_TString(),
                                 QK_TString("Corrugated - inches - Single design parameters")));
   EXPECT_CALL(cad, GenerateDocPlots(QK_TString("tuck-end.kpx"), output, _, 640, 480, _))
-      .WillOnce(
-          Invoke([this](const QK_TString&, const QK_TURL&, CAD::PlotList& plots, auto&&...) {
-            plots.emplace_back(
-                "Style", QK_TURL::FromLocalPath(QK_TString(OutputFile("tuck-end_Style.JPG"))).ToString());
-            return 0;
-          }));
+      .WillOnce(Invoke([this](const QK_TString&, const QK_TURL&, CAD::PlotList& plots, auto&&...) {
+        plots.emplace_back("Style", QK_TURL::FromLocalPath(QK_TString(OutputFile("tuck-end_Style.JPG"))).ToString());
+        return 0;
+      }));
   EXPECT_CALL(cad, OpenStandard(Reference("tuck-end.kpx"), 0, 0, QK_TString(),
                                 QK_TString("Corrugated - Inch - Single design parameters")));
   EXPECT_CALL(cad, GetMenuXml(_, 2, 0, 0, 0))
-      .WillOnce(
-          Invoke([](const QK_TString& path, std::int16_t, std::int16_t, std::int16_t, std::int16_t) {
-            std::ofstream(path.str())
-                << "<Menus><Menu name=\"Text\" type=\"2\"><Variables><Variable name=\"CODE$\"/>"
-                   "</Variables></Menu></Menus>";
-            return CAD::Status::kDone;
-          }));
+      .WillOnce(Invoke([](const QK_TString& path, std::int16_t, std::int16_t, std::int16_t, std::int16_t) {
+        std::ofstream(path.str()) << "<Menus><Menu name=\"Text\" type=\"2\"><Variables><Variable name=\"CODE$\"/>"
+                                     "</Variables></Menu></Menus>";
+        return CAD::Status::kDone;
+      }));
   EXPECT_CALL(cad, GetVariableValue(QK_TString("CODE$"))).WillOnce(Return(QK_TString("A1")));
   EXPECT_CALL(cad, CloseDesign());
 
   EXPECT_EQ(Export(), 0);
   EXPECT_THAT(MessageKeys(), Contains("0 shapejobs.message.exportingprintitems"));
-  EXPECT_THAT(task.Messages(),
-              Contains("message 0 shapejobs.message.openstandard " + Reference("tuck-end.kpx").str()));
+  EXPECT_THAT(task.Messages(), Contains("message 0 shapejobs.message.openstandard " + Reference("tuck-end.kpx").str()));
   EXPECT_THAT(MessageKeys(), Contains("0 shapejobs.message.creatingdocplots"));
   EXPECT_THAT(MessageKeys(), Not(Contains("0 shapejobs.message.creatingthumbnail")));
   EXPECT_EQ(XmlFileText(OutputFile("card.xml")),
@@ -182,13 +175,12 @@ TEST_F(ExportTest, ALayoutListsItsEmbeddedDesignsAndCustomValues) {
 
   EXPECT_EQ(Export(), 0);
   EXPECT_THAT(MessageKeys(), Contains("0 shapejobs.info.embeddeddesigninfo"));
-  EXPECT_EQ(
-      XmlFileText(OutputFile("card.xml")),
-      "<DESIGN name=\"sheet.MFG\"><Board code=\"FBB\"/><Extra><Custom><Length>250.000000</Length></Custom>"
-      "<EmbeddedDesigns><Design Name=\"text of #W$\"><Variable Name=\"BLANK_HEIGHT\" Value=\"250.000000\"/>"
-      "<Variable Name=\"BLANK_LENGTH\" Value=\"250.000000\"/>"
-      "<Variable Name=\"GRAIN_DIRECTION\" Value=\"Corrugated\"/>"
-      "<Variable Name=\"NO_OF_UPS\" Value=\"text of #NUPD\"/></Design></EmbeddedDesigns></Extra></DESIGN>");
+  EXPECT_EQ(XmlFileText(OutputFile("card.xml")),
+            "<DESIGN name=\"sheet.MFG\"><Board code=\"FBB\"/><Extra><Custom><Length>250.000000</Length></Custom>"
+            "<EmbeddedDesigns><Design Name=\"text of #W$\"><Variable Name=\"BLANK_HEIGHT\" Value=\"250.000000\"/>"
+            "<Variable Name=\"BLANK_LENGTH\" Value=\"250.000000\"/>"
+            "<Variable Name=\"GRAIN_DIRECTION\" Value=\"Corrugated\"/>"
+            "<Variable Name=\"NO_OF_UPS\" Value=\"text of #NUPD\"/></Design></EmbeddedDesigns></Extra></DESIGN>");
 }
 
 TEST_F(ExportTest, TheDocumentTellsTheKindOfADesignWhoseNameDoesNot) {
@@ -234,24 +226,19 @@ TEST_F(ExportListTest, EachDesignWithItsOwnVariablesInOneResultsDocument) {
   items = {"Front"};
   CAD::StringMap first = Design("a.kpx");
   first["width"] = "100";
-  first["Variable1"] =
-      JoinVariableFields({"name", "Longest", "type", "Numeric", "expression", "MAX(L,W)"});
-  first["Variable2"] =
-      JoinVariableFields({"name", "Depth", "type", "Numeric", "expression", "D"});
+  first["Variable1"] = JoinVariableFields({"name", "Longest", "type", "Numeric", "expression", "MAX(L,W)"});
+  first["Variable2"] = JoinVariableFields({"name", "Depth", "type", "Numeric", "expression", "D"});
   CAD::StringMap second = Design("b.kpx");
   second["CommandScript"] = "file:/scripts/b.cmd";
-  second["Variable3"] =
-      JoinVariableFields({"name", "Height", "type", "Numeric", "expression", "H"});
+  second["Variable3"] = JoinVariableFields({"name", "Height", "type", "Numeric", "expression", "H"});
   designs = {first, {}, second};
   record.customVariables = {Numeric("longest", "IGNORED"), Numeric("Area", "#AREA")};
   RecordEvaluations();
   EXPECT_CALL(cad, RunCommand(QK_TString("EXE /scripts/b.cmd"))).WillOnce(Return(CAD::Status::kDone));
   EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("a_Thumbnail_1.JPG")), 100, 200, _, _, _, _, _));
-  EXPECT_CALL(cad,
-              ExportImage(_, QK_TString(OutputFile("a_PrintItem_Front_1.JPG")), 100, 200, _, _, _, _, _));
+  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("a_PrintItem_Front_1.JPG")), 100, 200, _, _, _, _, _));
   EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("b_Thumbnail_3.JPG")), 200, 200, _, _, _, _, _));
-  EXPECT_CALL(cad,
-              ExportImage(_, QK_TString(OutputFile("b_PrintItem_Front_3.JPG")), 200, 200, _, _, _, _, _));
+  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("b_PrintItem_Front_3.JPG")), 200, 200, _, _, _, _, _));
 
   EXPECT_EQ(ExportList(), 1) << "the design without a reference is a warning";
   EXPECT_THAT(task.Messages(), Contains("message 0 shapejobs.message.designpathnotfound "));
@@ -264,22 +251,20 @@ TEST_F(ExportListTest, EachDesignWithItsOwnVariablesInOneResultsDocument) {
   EXPECT_THAT(results, HasSubstr("</DESIGN><DESIGN name=\"b.kpx\">"));
   EXPECT_THAT(results, HasSubstr("<Custom><Height>7.000000</Height><longest>7.000000</longest>"
                                  "<Area>7.000000</Area></Custom>"));
-  EXPECT_EQ(Outputs(),
-            (std::vector<std::string>{"output Warning " + OutputFile("card.xml"),
-                                      "output Thumbnail " + OutputFile("a_Thumbnail_1.JPG"),
-                                      "output Thumbnail " + OutputFile("a_PrintItem_Front_1.JPG"),
-                                      "output Thumbnail " + OutputFile("b_Thumbnail_3.JPG"),
-                                      "output Thumbnail " + OutputFile("b_PrintItem_Front_3.JPG")}));
+  EXPECT_EQ(Outputs(), (std::vector<std::string>{"output Warning " + OutputFile("card.xml"),
+                                                 "output Thumbnail " + OutputFile("a_Thumbnail_1.JPG"),
+                                                 "output Thumbnail " + OutputFile("a_PrintItem_Front_1.JPG"),
+                                                 "output Thumbnail " + OutputFile("b_Thumbnail_3.JPG"),
+                                                 "output Thumbnail " + OutputFile("b_PrintItem_Front_3.JPG")}));
 }
 
 TEST_F(ExportListTest, AnExpressionOfTheExportFileArrivesWhole) {
   const QK_TURL exportFile = folder.WriteUrl(
-      "export.xml",
-      "<Designs><Design Name=\"a.kpx\" Path=\"" + folder.path() +
-          "\"><Variable name=\"Longest\" type=\"Numeric\" expression=\"MAX(L,W)\"/></Design>"
-          "<Design Name=\"b.kpx\" Path=\"" +
-          folder.path() +
-          "\"><Variable name=\"Path\" type=\"Text\" expression=\"C:\\x,y\"/></Design></Designs>");
+      "export.xml", "<Designs><Design Name=\"a.kpx\" Path=\"" + folder.path() +
+                        "\"><Variable name=\"Longest\" type=\"Numeric\" expression=\"MAX(L,W)\"/></Design>"
+                        "<Design Name=\"b.kpx\" Path=\"" +
+                        folder.path() +
+                        "\"><Variable name=\"Path\" type=\"Text\" expression=\"C:\\x,y\"/></Design></Designs>");
   AT_TTicket ticket("exportdesigninfo", QK_TDict());
   CAD::ShopCardTicketData built;
   CAD::ShopCardTicketBuilder(ticket, exportFile, built, task).BuildTicketData("exportCadDesign", designs);
@@ -297,8 +282,7 @@ TEST_F(ExportListTest, AnExpressionOfTheExportFileArrivesWhole) {
 
 TEST_F(ExportListTest, ASecondExportKeepsNothingOfTheFirst) {
   CAD::StringMap design = Design("a.kpx");
-  design["Variable7"] =
-      JoinVariableFields({"name", "W", "type", "Numeric", "expression", "W"});
+  design["Variable7"] = JoinVariableFields({"name", "W", "type", "Numeric", "expression", "W"});
   designs = {design};
   RecordEvaluations();
   EXPECT_EQ(ExportList(), 0);
@@ -316,23 +300,19 @@ TEST_F(ExportListTest, EachDesignListsItsOwnPlotsAndTheExportRegistersAll) {
   designs = {Design("a.kpx"), Design("b.kpx")};
   EXPECT_CALL(cad, GenerateDocPlots(_, _, _, _, _, _))
       .Times(2)
-      .WillRepeatedly(Invoke(
-          [this](const QK_TString& name, const QK_TURL&, CAD::PlotList& plots, auto&&...) {
-            const std::string file =
-                OutputFile((DRAVOInterface::FileNameOfPath(name).str() + "_Style.JPG").c_str());
-            plots.emplace_back("Style", QK_TURL::FromLocalPath(QK_TString(file)).ToString());
-            return 0;
-          }));
+      .WillRepeatedly(Invoke([this](const QK_TString& name, const QK_TURL&, CAD::PlotList& plots, auto&&...) {
+        const std::string file = OutputFile((DRAVOInterface::FileNameOfPath(name).str() + "_Style.JPG").c_str());
+        plots.emplace_back("Style", QK_TURL::FromLocalPath(QK_TString(file)).ToString());
+        return 0;
+      }));
   EXPECT_EQ(ExportList(), 0);
   const std::string results = XmlFileText(OutputFile("card.xml"));
-  EXPECT_THAT(results,
-              HasSubstr("<DESIGN name=\"a.kpx\"><Board code=\"FBB\"/><Extra><Docplots><Menu Name=\"Style\" "
-                        "URL=\"" +
-                        OutputFile("a.kpx_Style.JPG") + "\"/></Docplots></Extra></DESIGN>"));
-  EXPECT_THAT(results,
-              HasSubstr("<DESIGN name=\"b.kpx\"><Board code=\"FBB\"/><Extra><Docplots><Menu Name=\"Style\" "
-                        "URL=\"" +
-                        OutputFile("b.kpx_Style.JPG") + "\"/></Docplots></Extra></DESIGN>"));
+  EXPECT_THAT(results, HasSubstr("<DESIGN name=\"a.kpx\"><Board code=\"FBB\"/><Extra><Docplots><Menu Name=\"Style\" "
+                                 "URL=\"" +
+                                 OutputFile("a.kpx_Style.JPG") + "\"/></Docplots></Extra></DESIGN>"));
+  EXPECT_THAT(results, HasSubstr("<DESIGN name=\"b.kpx\"><Board code=\"FBB\"/><Extra><Docplots><Menu Name=\"Style\" "
+                                 "URL=\"" +
+                                 OutputFile("b.kpx_Style.JPG") + "\"/></Docplots></Extra></DESIGN>"));
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"output XML " + OutputFile("card.xml"),
                                                  "output Thumbnail " + OutputFile("a.kpx_Style.JPG"),
                                                  "output Thumbnail " + OutputFile("b.kpx_Style.JPG")}));

@@ -68,11 +68,13 @@ TEST_F(DesignRecordTest, TheDescriptionIsOneCommandLineWithItsQuotesKept) {
   CAD::DBInfo info;
   info.designDescription = "Box 'A'\r\nsecond\tline";
   std::string written;
-  EXPECT_CALL(cad, RunCommand(_)).WillOnce([&](const QK_TString& command) {
-    EXPECT_EQ(command.str().rfind("EXE /", 0), 0u) << command.str();
-    written = QK_TFile::ReadAll(QK_TURL::FromLocalPath(command.Substring(4))).str();
-    return CAD::Status::kDone;
-  }).WillOnce(Return(1));
+  EXPECT_CALL(cad, RunCommand(_))
+      .WillOnce([&](const QK_TString& command) {
+        EXPECT_EQ(command.str().rfind("EXE /", 0), 0u) << command.str();
+        written = QK_TFile::ReadAll(QK_TURL::FromLocalPath(command.Substring(4))).str();
+        return CAD::Status::kDone;
+      })
+      .WillOnce(Return(1));
   EXPECT_EQ(cad.SetDesignPeople(info), 0);
   EXPECT_EQ(written, "dset DBREC.DESC$ = 'Box 'A'  second line'\n");
   EXPECT_EQ(sink.events, std::vector<std::string>{"message 0 shapejobs.message.addeddescription"});

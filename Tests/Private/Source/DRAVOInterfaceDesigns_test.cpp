@@ -130,9 +130,9 @@ TEST_F(DesignsTest, TheDesignIsSwitchedToTheTicketsUnit) {
 
 TEST_F(DesignsTest, FailuresOfTheCadApplicationBecomeAnUnnamedDesign) {
   DesignAnswers(kMenus);
-  EXPECT_CALL(cad, OpenStandard(_, _, _, _, _)).WillOnce([](auto&&...) {
-    QK_THROW(CAD::StandardNotFoundException(QK_TString("/d/box.kpx")));
-  }).WillRepeatedly(Return());
+  EXPECT_CALL(cad, OpenStandard(_, _, _, _, _))
+      .WillOnce([](auto&&...) { QK_THROW(CAD::StandardNotFoundException(QK_TString("/d/box.kpx"))); })
+      .WillRepeatedly(Return());
   EXPECT_THROW(cad.ReadDesignInfo("/d/box.kpx", "Box", "mm"), CAD::EmptyDesignNameException);
   EXPECT_EQ(sink.events.back(), "message 2 shapejobs.message.standardnotfound /d/box.kpx");
 

@@ -1,7 +1,7 @@
 // Custom variables evaluated on a design or a layout (embedded designs
 // addressed as "@Design:<n>:<expression>").
-#include <boost/lexical_cast.hpp>
 #include <gtest/gtest.h>
+#include <boost/lexical_cast.hpp>
 
 #include "ConnectedTask.h"
 #include "DravoException.h"
@@ -61,8 +61,7 @@ TEST_F(ExpressionTest, EmbeddedDesignsAreEvaluatedOnLayoutsOnly) {
   EXPECT_CALL(cad, PreparePrintItems(12, true)).WillOnce(Return(0));
   EXPECT_CALL(cad, EvaluateNumericExpression(QK_TString("LEN"))).WillOnce(Return(5.0));
   EXPECT_CALL(cad, GetExpressionError()).Times(1);
-  EXPECT_EQ(Evaluate({Custom("Len", "Numeric", "@Design:12:LEN")}, "MFG"),
-            (CAD::StringMapList{{{"Len", "5.000000"}}}))
+  EXPECT_EQ(Evaluate({Custom("Len", "Numeric", "@Design:12:LEN")}, "MFG"), (CAD::StringMapList{{{"Len", "5.000000"}}}))
       << "the number is all of its text";
 
   EXPECT_CALL(cad, PreparePrintItems(3, true)).WillOnce(Return(1));

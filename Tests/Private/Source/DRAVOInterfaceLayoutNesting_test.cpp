@@ -45,9 +45,7 @@ class NestingTest : public OperationTest {
   }
   ~NestingTest() override { DRAVOInterface::layoutVersionFlag = false; }
 
-  int Pass() {
-    return cad.RunNestPass(record, ticket, record.orientationCode, design, "file:///tasks/time.txt");
-  }
+  int Pass() { return cad.RunNestPass(record, ticket, record.orientationCode, design, "file:///tasks/time.txt"); }
   std::vector<std::string> MessagesSince(std::size_t count) const {
     const std::vector<std::string> all = task.Messages();
     return {all.begin() + static_cast<std::ptrdiff_t>(count), all.end()};
@@ -84,8 +82,8 @@ struct Nest {
   int codeOut = -1, passResult = -1;
 
   void Run(DRAVOInterface& cad, CAD::LayoutNestingInfo& record, const CAD::LOTicketParam& ticket) {
-    cad.RunNesting(record, "carton", location, ticket, namePerRotation, tryFolder, rotation, codeOut, code,
-                   names, orientation, designCode, nestingSwap, gutterSwap, ticketDesignPath, named, path,
+    cad.RunNesting(record, "carton", location, ticket, namePerRotation, tryFolder, rotation, codeOut, code, names,
+                   orientation, designCode, nestingSwap, gutterSwap, ticketDesignPath, named, path,
                    "file:///tasks/time.txt", passResult);
   }
 };
@@ -118,8 +116,8 @@ TEST_F(NestingTest, TurnedNestsSwapTheGuttersAndAllButTheStraightNestSwapsRowsAn
     const char* rows;
     const char* gutters;
   };
-  for (const Case& c : {Case{"1", 1, 2, "false", "true"}, Case{"4", 2, 1, "true", "true"},
-                        Case{"3", 2, 2, "false", "false"}}) {
+  for (const Case& c :
+       {Case{"1", 1, 2, "false", "true"}, Case{"4", 2, 1, "true", "true"}, Case{"3", 2, 2, "false", "false"}}) {
     Nest nest;  // no design named: no pass
     nest.code = c.code;
     nest.orientation = c.orientation;
@@ -214,8 +212,8 @@ TEST_F(NestingTest, ScriptAndSaveOutcomesGiveThePassResult) {
     int result;
     int refusals;
   };
-  for (const Case& c : {Case{"", 0, 0, 0, 0, 0}, Case{"post.cmd", 1, 0, 0, 1, 1},
-                        Case{"post.cmd", 1, 1, 0, 2, 2}, Case{"", 0, 1, 0, 2, 1}, Case{"", 0, 0, 1, 1, 0}}) {
+  for (const Case& c : {Case{"", 0, 0, 0, 0, 0}, Case{"post.cmd", 1, 0, 0, 1, 1}, Case{"post.cmd", 1, 1, 0, 2, 2},
+                        Case{"", 0, 1, 0, 2, 1}, Case{"", 0, 0, 1, 1, 0}}) {
     ticket.commandScript = c.script;
     if (*c.script) {
       EXPECT_CALL(cad, RunCommand(QK_TString("post.cmd"))).WillOnce(Return(c.scriptStatus));
@@ -232,11 +230,10 @@ TEST_F(NestingTest, ScriptAndSaveOutcomesGiveThePassResult) {
     const std::size_t before = task.Messages().size();
     EXPECT_EQ(Pass(), c.result) << c.script << c.scriptStatus << c.timeStatus << c.saveStatus;
     const std::vector<std::string> messages = MessagesSince(before);
-    EXPECT_EQ(std::count(messages.begin(), messages.end(),
-                         "message 2 shapejobs.message.dravoerrorstring command refused"),
-              c.refusals);
-    EXPECT_EQ(std::count(messages.begin(), messages.end(),
-                         "message 0 shapejobs.message.runpostcommandscript post.cmd"),
+    EXPECT_EQ(
+        std::count(messages.begin(), messages.end(), "message 2 shapejobs.message.dravoerrorstring command refused"),
+        c.refusals);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "message 0 shapejobs.message.runpostcommandscript post.cmd"),
               *c.script ? 1 : 0);
     Mock::VerifyAndClearExpectations(&cad);
   }
@@ -317,15 +314,13 @@ TEST_P(PlacingFailureTest, IsReportedWithTheLayoutObjectReleasedAndRaisedWithIts
 }
 
 const PlacingFailure kPlacingFailures[] = {
-    {"SheetSize",
-     [](PlacingScene s) { ON_CALL(s.cad, SetSheetSize(_, _, _, _, _, _)).WillByDefault(Return(2)); },
+    {"SheetSize", [](PlacingScene s) { ON_CALL(s.cad, SetSheetSize(_, _, _, _, _, _)).WillByDefault(Return(2)); },
      "shapejobs.message.setsheetsizefail layout refused", "Failed in setting sheet size"},
     {"NestData", [](PlacingScene s) { ON_CALL(s.cad, SetNestData(_, _, _, _)).WillByDefault(Return(2)); },
      "shapejobs.message.setnestdatafailed layout refused", "Failed in setting nest data"},
     {"AddOneup", [](PlacingScene s) { ON_CALL(s.cad, AddOneup(_)).WillByDefault(Return(0)); },
      "shapejobs.message.failtoaddoneup layout refused", "Failed in adding oneup on the sheet"},
-    {"ExceedMax",
-     [](PlacingScene s) { s.record.fillSheet = "No", s.record.oneupsX = 4, s.record.oneupsY = 1; },
+    {"ExceedMax", [](PlacingScene s) { s.record.fillSheet = "No", s.record.oneupsX = 4, s.record.oneupsY = 1; },
      "shapejobs.message.oneupsexceedmax", "Failed because One Ups exceeds max"},
     {"Grid", [](PlacingScene s) { ON_CALL(s.cad, PlaceOneupGrid(_, _, _, _)).WillByDefault(Return(2)); },
      "shapejobs.message.nestingfailed layout refused", "Nesting failed"},
@@ -416,8 +411,7 @@ TEST_F(NestingTest, ClippingClampsASheetOutsideTheLimitsToTheMinimumAndPlacesAga
     const std::size_t before = SheetMessages().size();
     cad.FitNestingSheetSize(nest, design, ticket, 0.0, 0.0);
     const std::vector<std::string> messages = SheetMessages();
-    EXPECT_THAT(std::vector<std::string>(messages.begin() + before, messages.end()),
-                ElementsAreArray(c.messages));
+    EXPECT_THAT(std::vector<std::string>(messages.begin() + before, messages.end()), ElementsAreArray(c.messages));
     EXPECT_EQ(nest.sheetX, c.sheetX);
     EXPECT_EQ(nest.sheetY, c.sheetY);
     EXPECT_EQ(nest.exceedsMaxX, c.strategy == 0);
@@ -480,8 +474,7 @@ TEST_F(NestingTest, TheFinalSheetIsReportedAndRefusedOutsideTheAllowedRange) {
     std::vector<std::string> expected = {
         std::string("message 0 shapejobs.message.") + kind + ".sheetsizeX " + c.x + ".000000",
         std::string("message 0 shapejobs.message.") + kind + ".sheetsizeY " + c.y + ".000000"};
-    for (const std::string& warning : c.warnings)
-      expected.push_back("message 1 shapejobs.warning." + warning);
+    for (const std::string& warning : c.warnings) expected.push_back("message 1 shapejobs.warning." + warning);
     EXPECT_THAT(MessagesSince(before), ElementsAreArray(expected));
   }
   answers["#SHTSIZEX"] = "wide";
@@ -511,8 +504,7 @@ TEST_F(NestingTest, TheManufacturingTemplateIsShownByItsNameAndOpenedByItsRefere
                         Case{"C:\\templates\\big.MFG", "big.MFG", "C:\\templates\\big.MFG"}}) {
     EXPECT_CALL(cad, OpenDesign(QK_TString(c.opened)));
     cad.SetMFGTemplate(c.reference);
-    EXPECT_EQ(task.Messages().back(),
-              std::string("message 0 shapejobs.message.settingmfgtemplate ") + c.shown);
+    EXPECT_EQ(task.Messages().back(), std::string("message 0 shapejobs.message.settingmfgtemplate ") + c.shown);
   }
 }
 

@@ -100,10 +100,9 @@ TEST_F(LayoutParametersTest, EachRefusedValueIsReportedAndThrownWithItsText) {
   for (const auto& refusal : refusals) {
     CAD::StringMap changed = entry;
     for (const auto& change : refusal.changes) changed[change.first] = change.second;
-    const std::string message =
-        *refusal.key != '\0'
-            ? std::string("message 2 shapejobs.error.") + refusal.key
-            : std::string("message 2 shapejobs.message.lexicalcastexception ") + refusal.text;
+    const std::string message = *refusal.key != '\0'
+                                    ? std::string("message 2 shapejobs.error.") + refusal.key
+                                    : std::string("message 2 shapejobs.message.lexicalcastexception ") + refusal.text;
     CAD::LayoutNestingInfo fresh;
     try {
       cad.ApplyLayoutParameters(fresh, changed, ticket);
@@ -134,10 +133,7 @@ TEST_F(LayoutParametersTest, TheStrategyDecidesWhetherClipToMinimumOrShrinkSheet
 }
 
 TEST_F(LayoutParametersTest, TheSheetSizeAloneReadsOnlyTheFourSheetRows) {
-  entry = {{"Sheet Size X", ""},
-           {"Sheet Size Y", "60"},
-           {"Minimum Sheet Size X", "5"},
-           {"Minimum Sheet Size Y", "x"}};
+  entry = {{"Sheet Size X", ""}, {"Sheet Size Y", "60"}, {"Minimum Sheet Size X", "5"}, {"Minimum Sheet Size Y", "x"}};
   EXPECT_CALL(cad, EvaluateNumericExpression(QK_TString("LAY.SHT1.SIZEX"))).WillOnce(Return(508.0));
   EXPECT_CALL(cad, EvaluateNumericExpression(QK_TString("LAY.SHT1.LEFT"))).Times(0);
   EXPECT_THROW(cad.ApplySheetSize(record, entry, ticket), CAD::LexicalCastExceptionHandler);

@@ -36,10 +36,9 @@ class VersionFlag {
 TEST(LayoutGrainTest, TheGrainWordAndCrossGrainChooseTheOrientations) {
   // The orientations as digits, "!" for a refused grain word.
   const char* const cases[][3] = {
-      {"No", "Horizontal", "2"}, {"no", "vertical", "1"},   {"No", "Both", "12"},
-      {"No", "", "12"},          {"No", "Diagonal", "!"},   {"Yes", "Horizontal", "12"},
-      {"YES", "vertical", "12"}, {"Yes", "both", "12"},     {"Yes", "", "!"},
-      {"Yes", "Diagonal", "!"},  {"Maybe", "Diagonal", ""}, {"", "Horizontal", ""},
+      {"No", "Horizontal", "2"}, {"no", "vertical", "1"},     {"No", "Both", "12"},      {"No", "", "12"},
+      {"No", "Diagonal", "!"},   {"Yes", "Horizontal", "12"}, {"YES", "vertical", "12"}, {"Yes", "both", "12"},
+      {"Yes", "", "!"},          {"Yes", "Diagonal", "!"},    {"Maybe", "Diagonal", ""}, {"", "Horizontal", ""},
   };
   for (const auto& c : cases) {
     ReportingTask task;
@@ -111,8 +110,7 @@ TEST_F(LayoutPrintItemTest, AnAbsentOrUnnamedPrintItemIsReportedAndNothingIsSave
   // A design without print items fails the same way.
   ON_CALL(cad, GetPrintItemCount(1)).WillByDefault(Return(0));
   entry["Print Item"] = "Lid";
-  EXPECT_THROW(cad.PreparePrintItemDesign(entry, record, "/designs/box.kpx", warning),
-               CAD::PrintItemExceptionHandler);
+  EXPECT_THROW(cad.PreparePrintItemDesign(entry, record, "/designs/box.kpx", warning), CAD::PrintItemExceptionHandler);
   EXPECT_THAT(task.Messages(), ElementsAre("message 2 shapejobs.message.printitemfailed Bottom",
                                            "message 2 shapejobs.message.printitemfailed Lid"));
   EXPECT_EQ(record.designPath, QK_TString("/designs/box.kpx"));
@@ -141,8 +139,7 @@ std::vector<std::string> SearchNests(CAD::NestingSearchState state, bool& ended)
   return nests;
 }
 
-CAD::NestingSearchState SearchBetween(std::int32_t fillX, std::int32_t fillY, std::int32_t oneX,
-                                      std::int32_t oneY) {
+CAD::NestingSearchState SearchBetween(std::int32_t fillX, std::int32_t fillY, std::int32_t oneX, std::int32_t oneY) {
   CAD::NestingSearchState state;
   state.fillPassPending = state.strategyOnePassPending = false;
   state.fillPassX = state.nextX = fillX;
@@ -161,8 +158,7 @@ TEST(LayoutSearchTest, TheSearchNestsEachCountFromTheFillPassToStrategyOneColumn
   EXPECT_THAT(SearchNests(SearchBetween(3, 3, 2, 5), ended), ElementsAre("strategy one"));
   EXPECT_TRUE(ended);
   // It found fewer down: each column runs from the fill pass's count and the search ends past strategy one.
-  EXPECT_THAT(SearchNests(SearchBetween(2, 5, 3, 4), ended),
-              ElementsAre("fill YES NO", "3x5 NO", "strategy one"));
+  EXPECT_THAT(SearchNests(SearchBetween(2, 5, 3, 4), ended), ElementsAre("fill YES NO", "3x5 NO", "strategy one"));
   EXPECT_TRUE(ended);
 }
 
@@ -185,8 +181,7 @@ class LayoutPlacementTest : public OperationTest {
     ON_CALL(cad, QueryOneup44(1)).WillByDefault(Return(3));
     ON_CALL(cad, QueryOneup43(1)).WillByDefault(Return(4));
     ON_CALL(cad, EvaluateStringExpression(QK_TString("#MANSIZEX"))).WillByDefault(Return(QK_TString("80.5")));
-    ON_CALL(cad, EvaluateStringExpression(QK_TString("#MANSIZEY")))
-        .WillByDefault(Return(QK_TString(" 60mm")));
+    ON_CALL(cad, EvaluateStringExpression(QK_TString("#MANSIZEY"))).WillByDefault(Return(QK_TString(" 60mm")));
   }
 
   CAD::LayoutNestingInfo record;
@@ -199,8 +194,7 @@ TEST_F(LayoutPlacementTest, WithTheVersionFlagThePlacingRotatesTakesTheAlternati
   {
     InSequence order;
     EXPECT_CALL(cad, SetSheetSize(100, 70, 1, 2, 4, 3)).WillOnce(Return(0));
-    EXPECT_CALL(cad, SetNestData(CAD::NestingType::kReverseSecondColumnAlign, 0.25, 0.5, 0))
-        .WillOnce(Return(0));
+    EXPECT_CALL(cad, SetNestData(CAD::NestingType::kReverseSecondColumnAlign, 0.25, 0.5, 0)).WillOnce(Return(0));
     EXPECT_CALL(cad, AddOneup(QK_TString("/tmp/lid.kpx")));
     EXPECT_CALL(cad, SetRotation(180)).WillOnce(Return(0));
     EXPECT_CALL(cad, QueryOneup44(1));
@@ -245,8 +239,7 @@ TEST_F(LayoutPlacementTest, EachRefusedPlacingStepRaisesItsOwnException) {
       {[&] { ON_CALL(cad, SetRotation(_)).WillByDefault(Return(2)); }, "RotationFailedException"},
       {[&] { ON_CALL(cad, AddOneup(_)).WillByDefault(Return(0)); }, "OneupAddException"},
       {[&] { ON_CALL(cad, SetNestData(_, _, _, _)).WillByDefault(Return(2)); }, "SetNestDataFailedException"},
-      {[&] { ON_CALL(cad, SetSheetSize(100, 70, _, _, _, _)).WillByDefault(Return(2)); },
-       "SetSheetSizeException"},
+      {[&] { ON_CALL(cad, SetSheetSize(100, 70, _, _, _, _)).WillByDefault(Return(2)); }, "SetSheetSizeException"},
   };
   for (const auto& step : steps) {
     step.first();
@@ -285,20 +278,16 @@ TEST_F(LayoutPlacementTest, FillNoAskingMoreThanFitsReportsTheFittingCountsAndPl
 TEST_F(LayoutPlacementTest, TheShrinkOptionsFollowTheLimitFlagsOrElseTheStrategyAndShrinkWord) {
   // Limit flags (below/exceeds, X/Y), fill, strategy ("-": none), shrink word, the option pairs passed.
   const char* const cases[][5] = {
-      {"", "YES", "0", "Vertical", "11"},  {"", "yes", "1", "", "11"},
-      {"", "YES", "2", "Vertical", "00"},  {"", "YES", "3", "vertical", "10"},
-      {"", "No", "0", "Horizontal", "01"}, {"", "No", "-", "both", "11"},
-      {"", "YES", "", "Horizontal", "01"}, {"", "YES", "4", "Sideways", ""},
-      {"bX bY", "YES", "0", "", "00"},     {"eX eY", "YES", "0", "", "00"},
-      {"bX eY", "YES", "0", "", "10 01"},  {"eX", "YES", "0", "", "10"},
+      {"", "YES", "0", "Vertical", "11"},  {"", "yes", "1", "", "11"},          {"", "YES", "2", "Vertical", "00"},
+      {"", "YES", "3", "vertical", "10"},  {"", "No", "0", "Horizontal", "01"}, {"", "No", "-", "both", "11"},
+      {"", "YES", "", "Horizontal", "01"}, {"", "YES", "4", "Sideways", ""},    {"bX bY", "YES", "0", "", "00"},
+      {"eX eY", "YES", "0", "", "00"},     {"bX eY", "YES", "0", "", "10 01"},  {"eX", "YES", "0", "", "10"},
       {"bY", "YES", "0", "", "01"},
   };
   for (const auto& c : cases) {
     NiceMock<OperationDriver> driver(&task);
-    ON_CALL(driver, EvaluateStringExpression(QK_TString("#MANSIZEX")))
-        .WillByDefault(Return(QK_TString("80")));
-    ON_CALL(driver, EvaluateStringExpression(QK_TString("#MANSIZEY")))
-        .WillByDefault(Return(QK_TString("60")));
+    ON_CALL(driver, EvaluateStringExpression(QK_TString("#MANSIZEX"))).WillByDefault(Return(QK_TString("80")));
+    ON_CALL(driver, EvaluateStringExpression(QK_TString("#MANSIZEY"))).WillByDefault(Return(QK_TString("60")));
     std::string options;
     ON_CALL(driver, SetLayoutOption(_, _)).WillByDefault([&](std::int16_t v, std::int16_t h) {
       options += (options.empty() ? "" : " ") + std::to_string(v) + std::to_string(h);

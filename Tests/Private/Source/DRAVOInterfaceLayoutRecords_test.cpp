@@ -33,8 +33,7 @@ TEST(LayoutLookupTest, TheResolverFillsTheThreeLayoutNamesFromTheHandler) {
   QK_TString value("untouched");
   EXPECT_FALSE(handler.Lookup("nestingtypes", "", resolver, value));
   EXPECT_EQ(value, QK_TString("untouched"));
-  for (const char* name : {"nestingtype", "graindirection", "formatclass"})
-    resolver.RemoveLookupHandler(name);
+  for (const char* name : {"nestingtype", "graindirection", "formatclass"}) resolver.RemoveLookupHandler(name);
 }
 
 TEST(LayoutRecordTest, ACopyHasTheLimitFlagsAndAMapOfItsOwn) {

@@ -139,10 +139,9 @@ TEST_F(LayoutReportTest, ACleanRunHasTheAddressTaskTimeResultsAndInputInOrder) {
   AddResult("2", "");
   const DOMElement& root = Write();
   EXPECT_EQ(Name(root), "LOReport");
-  EXPECT_THAT(ChildNames(root), ElementsAre("PreviewURL", "PreviewType", "TaskID", "Date_Time", "Result",
-                                            "Result", "InputURL"));
-  EXPECT_EQ(Text(Child(root, "PreviewURL")),
-            "http://wfk-master:9000/layoutPreview/index.html?taskid=operation-test");
+  EXPECT_THAT(ChildNames(root),
+              ElementsAre("PreviewURL", "PreviewType", "TaskID", "Date_Time", "Result", "Result", "InputURL"));
+  EXPECT_EQ(Text(Child(root, "PreviewURL")), "http://wfk-master:9000/layoutPreview/index.html?taskid=operation-test");
   EXPECT_EQ(Text(Child(root, "PreviewType")), "PNG");
   EXPECT_EQ(Text(Child(root, "TaskID")), "operation-test");
   EXPECT_TRUE(std::regex_match(Text(Child(root, "Date_Time")),

@@ -2,8 +2,8 @@
 // file locations, and the preview of each delivered result.
 #include <filesystem>
 
-#include <boost/lexical_cast.hpp>
 #include <gmock/gmock.h>
+#include <boost/lexical_cast.hpp>
 
 #include "OperationDriver.h"
 #include "QK_EException.h"
@@ -18,8 +18,8 @@ using ::testing::Return;
 // A nest of `ups` one-ups on a sheet of `length` by 50, for design `name`.
 struct Nests {
   void Add(const char* scrap, const char* length, const char* ups, const char* name) {
-    values.push_back(std::make_shared<CAD::StringMap>(CAD::StringMap{
-        {"ScrapPercent", scrap}, {"SheetLength", length}, {"SheetWidth", "50"}, {"TotalOneUps", ups}}));
+    values.push_back(std::make_shared<CAD::StringMap>(
+        CAD::StringMap{{"ScrapPercent", scrap}, {"SheetLength", length}, {"SheetWidth", "50"}, {"TotalOneUps", ups}}));
     designs.emplace_back().designName = name;
     custom.push_back({CAD::StringMap{{"V", name}}});
   }

@@ -67,10 +67,10 @@ class LayoutRunTest : public OperationTest {
     ticket.previewFileFormat = "PNG";
     ticket.xmlOutputFolder = QK_TURL::FromLocalPath(QK_TString(folder.File("reports")));
     ticket.xmlOutputFileName = "report";
-    for (const char* name : {"Print Item", "Design Name", "Sheet Size X", "Sheet Size Y",
-                             "Minimum Sheet Size X", "Minimum Sheet Size Y", "Left Margin", "Right Margin",
-                             "Top Margin", "Bottom Margin", "Gutter X", "Gutter Y", "Allocation Strategy",
-                             "One Ups in X Direction", "One Ups in Y Direction", "Clip To Minimum"}) {
+    for (const char* name :
+         {"Print Item", "Design Name", "Sheet Size X", "Sheet Size Y", "Minimum Sheet Size X", "Minimum Sheet Size Y",
+          "Left Margin", "Right Margin", "Top Margin", "Bottom Margin", "Gutter X", "Gutter Y", "Allocation Strategy",
+          "One Ups in X Direction", "One Ups in Y Direction", "Clip To Minimum"}) {
       entry[name] = "";
     }
     entry["Format Class"] = "FC-1";
@@ -139,11 +139,8 @@ class LayoutRunTest : public OperationTest {
   std::map<std::string, std::string> texts{{"LAY.UNIT$", "M"},    {"#MANSIZEX", "200"}, {"#MANSIZEY", "150"},
                                            {"#SHTSIZEX", "1000"}, {"#SHTSIZEY", "700"}, {"#NCROSS", "4"},
                                            {"#NBACK", "3"},       {"#NUP", "12"},       {"#GRAIN$", "1"}};
-  std::map<std::string, double> numbers{{"LAY.SHT1.SIZEX", 1000},
-                                        {"LAY.SHT1.SIZEY", 700},
-                                        {"#SHTSIZEX", 1000},
-                                        {"#SHTSIZEY", 700},
-                                        {"#WASTEHSHT", 10}};
+  std::map<std::string, double> numbers{
+      {"LAY.SHT1.SIZEX", 1000}, {"LAY.SHT1.SIZEY", 700}, {"#SHTSIZEX", 1000}, {"#SHTSIZEY", 700}, {"#WASTEHSHT", 10}};
   std::deque<double> scraps;
   std::vector<std::string> saved;
   bool savedFlag = false;
@@ -177,10 +174,7 @@ TEST_F(LayoutRunTest, EachFailureIsAnErrorEntryOrFailsAProductionTask) {
         "Nest', 'Reverse 2nd Row Align Nest', 'Reverse 2nd Column Nest', 'Reverse 2nd Column Align Nest' or "
         "'All'. "},
        ""},
-      {"an empty format class",
-       [this] { entry["Format Class"] = ""; },
-       {"ErrorMsg  Format Class cannot be empty"},
-       ""},
+      {"an empty format class", [this] { entry["Format Class"] = ""; }, {"ErrorMsg  Format Class cannot be empty"}, ""},
       {"an empty template name",
        [this] { entry["MFG Template"] = ""; },
        {"ErrorMsg  MFG Template cannot be empty"},
@@ -191,8 +185,8 @@ TEST_F(LayoutRunTest, EachFailureIsAnErrorEntryOrFailsAProductionTask) {
        "message 2 shapejobs.error.designnotfound /templates/sheet.MFG"},
       {"a print item the design lacks",
        [this] { entry["Print Item"] = "Lid"; },
-       {"DesignName  carton.kpx", "ErrorMsg  Provided print item not present in the design :Lid",
-        "FormatClass  FC-1", "MFGTemplate  /templates/sheet.MFG"},
+       {"DesignName  carton.kpx", "ErrorMsg  Provided print item not present in the design :Lid", "FormatClass  FC-1",
+        "MFGTemplate  /templates/sheet.MFG"},
        ""},
       {"a refused template",
        [this] {
@@ -205,8 +199,7 @@ TEST_F(LayoutRunTest, EachFailureIsAnErrorEntryOrFailsAProductionTask) {
        "message 2 shapejobs.message.opendesignfailed"},
       {"an unknown grain word",
        [this] { entry["Grain Direction"] = "Diagonal"; },
-       {"ErrorMsg  Invalid or Empty Grain Direction", "FormatClass  FC-1",
-        "MFGTemplate  /templates/sheet.MFG"},
+       {"ErrorMsg  Invalid or Empty Grain Direction", "FormatClass  FC-1", "MFGTemplate  /templates/sheet.MFG"},
        ""},
       {"a sheet size that is no number",
        [this] { entry["Sheet Size X"] = "wide"; },
@@ -308,8 +301,7 @@ TEST_F(LayoutRunTest, TheFillSearchRecordsBothPassesThenNestsTheCountsBetween) {
   EXPECT_CALL(cad, QueryOneup43(_)).WillOnce(Return(2)).WillRepeatedly(Return(4));
   EXPECT_CALL(cad, QueryOneup44(_)).WillOnce(Return(2)).WillRepeatedly(Return(3));
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(ResultOneups(),
-            (std::vector<std::pair<int, int>>{{4, 3}, {2, 3}, {3, 2}, {3, 3}, {4, 2}, {4, 3}}));
+  EXPECT_EQ(ResultOneups(), (std::vector<std::pair<int, int>>{{4, 3}, {2, 3}, {3, 2}, {3, 3}, {4, 2}, {4, 3}}));
   ASSERT_EQ(task.HandedOverContexts().size(), 2u);
   const auto& files = task.HandedOverContexts()[0].Files();
   std::set<std::string> distinct;
@@ -328,9 +320,15 @@ TEST_F(LayoutRunTest, StrategyFourNarrowsToTheBestNestingTypeAndKeepsItsSearchNe
   scraps = {30, 20};  // nesting type 2 wins the strategy-one pass
   // The design stands as the nests do, so the nesting codes go unswapped.
   ON_CALL(cad, GetIndustryCode()).WillByDefault(Return(CAD::Orientation::kVertical));
-  EXPECT_CALL(cad, QueryOneup43(_)).WillOnce(Return(4)).WillOnce(Return(4)).WillOnce(Return(2))
+  EXPECT_CALL(cad, QueryOneup43(_))
+      .WillOnce(Return(4))
+      .WillOnce(Return(4))
+      .WillOnce(Return(2))
       .WillRepeatedly(Return(4));
-  EXPECT_CALL(cad, QueryOneup44(_)).WillOnce(Return(3)).WillOnce(Return(3)).WillOnce(Return(2))
+  EXPECT_CALL(cad, QueryOneup44(_))
+      .WillOnce(Return(3))
+      .WillOnce(Return(3))
+      .WillOnce(Return(2))
       .WillRepeatedly(Return(3));
   std::vector<std::int32_t> nestingCodes;
   ON_CALL(cad, SetNestData(_, _, _, _)).WillByDefault([&nestingCodes](std::int32_t code, auto, auto, auto) {

@@ -33,8 +33,7 @@ class LayoutValuesTest : public OperationTest {
   }
 
   void Collect() {
-    cad.CollectLayoutValues(values, QK_TURL::FromLocalPath("/try/carton_0.MFG"), entry, record, names, "true",
-                            "false");
+    cad.CollectLayoutValues(values, QK_TURL::FromLocalPath("/try/carton_0.MFG"), entry, record, names, "true", "false");
   }
 
   std::map<std::string, double> numbers{{"#SHTSIZEX", 1000},   {"#SHTSIZEY", 700},   {"#CUTSIZEX", 412.5},
@@ -49,9 +48,9 @@ class LayoutValuesTest : public OperationTest {
 TEST_F(LayoutValuesTest, TheLayoutsFactsAreReadOnceEachInTheirOrderAndFormatted) {
   entry["Print Item"] = "Lid";
   Collect();
-  EXPECT_THAT(evaluated, ElementsAre("#GRAIN$", "#CUTSIZEX", "#CUTSIZEY", "#SHTSIZEX", "#SHTSIZEY",
-                                     "#WASTEHSHT", "#AREA", "#NCROSS", "#NBACK", "#NUP", "LENTYPE(3)",
-                                     "LENTYPE(2)", "LENTYPE(2)", "LENTYPE(223)", "LENTYPE(1)", "#DPRSNAME$"));
+  EXPECT_THAT(evaluated, ElementsAre("#GRAIN$", "#CUTSIZEX", "#CUTSIZEY", "#SHTSIZEX", "#SHTSIZEY", "#WASTEHSHT",
+                                     "#AREA", "#NCROSS", "#NBACK", "#NUP", "LENTYPE(3)", "LENTYPE(2)", "LENTYPE(2)",
+                                     "LENTYPE(223)", "LENTYPE(1)", "#DPRSNAME$"));
   const CAD::StringMap expected = {
       {"MFGFilePath", "file:///try/carton_0.MFG"},
       {"FormatClass", "Carton"},
@@ -85,9 +84,8 @@ TEST_F(LayoutValuesTest, TheLayoutsFactsAreReadOnceEachInTheirOrderAndFormatted)
 }
 
 TEST_F(LayoutValuesTest, LineLengthsInMetresFollowTheLayoutsUnit) {
-  for (auto [unit, word, slit, scoring] :
-       {std::make_tuple(CAD::UnitCode::kInches, "inches", "63.500000", "50.800000"),
-        std::make_tuple(std::int16_t{0}, "", "2500.000000", "2000.000000")}) {
+  for (auto [unit, word, slit, scoring] : {std::make_tuple(CAD::UnitCode::kInches, "inches", "63.500000", "50.800000"),
+                                           std::make_tuple(std::int16_t{0}, "", "2500.000000", "2000.000000")}) {
     values.clear();
     ON_CALL(cad, GetUnit()).WillByDefault(Return(unit));
     Collect();

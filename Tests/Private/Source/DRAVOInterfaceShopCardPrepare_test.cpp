@@ -35,11 +35,10 @@ TEST_F(ShopCardPrepareTest, RebuildRunsBetweenItsHooksAndAnswersTheRebuildStatus
     EXPECT_CALL(cad, RunCommand(QK_TString("EXE /s/post.cmd"))).WillOnce(Return(0));
   }
   EXPECT_EQ(cad.RebuildDesign(record), 3);
-  EXPECT_THAT(task.Messages(),
-              ElementsAre("message 0 shapejobs.message.shopcarddoprerebuild EXE /s/pre.cmd",
-                          "message 0 shapejobs.message.shopcarddorebuild",
-                          "message 2 shapejobs.message.dravoerrorstring not rebuilt",
-                          "message 0 shapejobs.message.shopcarddopostrebuild EXE /s/post.cmd"));
+  EXPECT_THAT(task.Messages(), ElementsAre("message 0 shapejobs.message.shopcarddoprerebuild EXE /s/pre.cmd",
+                                           "message 0 shapejobs.message.shopcarddorebuild",
+                                           "message 2 shapejobs.message.dravoerrorstring not rebuilt",
+                                           "message 0 shapejobs.message.shopcarddopostrebuild EXE /s/post.cmd"));
 }
 
 TEST_F(ShopCardPrepareTest, VariablesAreSetAsTextOrNumberAddedWhenMissingAndARefusalNamesTheVariable) {
@@ -109,9 +108,9 @@ TEST_F(LayerClassesTest, AnItemThatIsNoLayerNumberIsReportedAndNeverAddressesAll
   const std::vector<std::string> messages = task.Messages();
   ASSERT_EQ(messages.size(), 4u);
   for (const char* item : {"\"0\"", "\"-1\"", "\"2x\""}) {
-    EXPECT_THAT(messages, testing::Contains(testing::AllOf(
-                              testing::StartsWith("message 2 shapejobs.message.dravoerrorstring"),
-                              testing::HasSubstr(item))));
+    EXPECT_THAT(messages,
+                testing::Contains(testing::AllOf(testing::StartsWith("message 2 shapejobs.message.dravoerrorstring"),
+                                                 testing::HasSubstr(item))));
   }
 }
 
@@ -158,8 +157,7 @@ TEST_F(ShopCardPrepareTest, ARefusedOutputIsReportedClosesTheDesignAndCarriesThe
     EXPECT_EQ(e.QK_Message(), QK_TString("OutputDesign failed"));
     EXPECT_EQ(e.QK_Data().ToText(), QK_TString("no design open"));
   }
-  EXPECT_THAT(task.Messages(),
-              ElementsAre("message 2 shapejobs.message.shopcardrunoutputfail output refused"));
+  EXPECT_THAT(task.Messages(), ElementsAre("message 2 shapejobs.message.shopcardrunoutputfail output refused"));
 }
 
 }  // namespace

@@ -22,8 +22,7 @@ TEST(PrintItemOutputNameTest, TheSanitizedNameGoesBeforeTheExtensionOfTheFileNam
   EXPECT_EQ(CAD::DRAVOInterface::MakePrintItemOutputName(location, "Lid"), QK_TString("C:/out/card_Lid.pdf"));
   EXPECT_EQ(location, QK_TString("C:/out/card.pdf"));
   QK_TString dottedFolder("/out/v1.2/card");
-  EXPECT_EQ(CAD::DRAVOInterface::MakePrintItemOutputName(dottedFolder, "Lid"),
-            QK_TString("/out/v1.2/card_Lid"));
+  EXPECT_EQ(CAD::DRAVOInterface::MakePrintItemOutputName(dottedFolder, "Lid"), QK_TString("/out/v1.2/card_Lid"));
   EXPECT_EQ(CAD::DRAVOInterface::MakePrintItemOutputName(location, "Top/Side:1"),
             QK_TString("C:/out/card_Top_Side_1.pdf"));
 }
@@ -61,8 +60,8 @@ TEST_F(PrintItemOutputTest, EveryPrintItemIsOutputOncePerCopyInAFreshlyPreparedD
   for (int index : {1, 2, 3}) EXPECT_CALL(cad, SelectPrintItem(1, index, 1)).WillOnce(Return(0));
   Names produced;
   cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", "/out/sheet.pdf", 2), produced);
-  EXPECT_EQ(written, (Names{"/out/sheet_Front.pdf", "/out/sheet_Front.pdf", "/out/sheet_Lid.pdf",
-                            "/out/sheet_Lid.pdf", "/out/sheet_Back.pdf", "/out/sheet_Back.pdf"}));
+  EXPECT_EQ(written, (Names{"/out/sheet_Front.pdf", "/out/sheet_Front.pdf", "/out/sheet_Lid.pdf", "/out/sheet_Lid.pdf",
+                            "/out/sheet_Back.pdf", "/out/sheet_Back.pdf"}));
   EXPECT_EQ(produced, (Names{"/out/sheet_Front.pdf", "/out/sheet_Lid.pdf", "/out/sheet_Back.pdf"}));
   EXPECT_EQ(opened, 0);
 }
@@ -71,12 +70,11 @@ TEST_F(PrintItemOutputTest, AListedNameMatchesIgnoringCaseAndItsPrintItemIsSelec
   {
     InSequence order;
     EXPECT_CALL(cad, SelectPrintItem(1, 2, 1)).WillOnce(Return(0));
-    EXPECT_CALL(cad, InvokeMethod16(QK_TString("Sheet"), 1, QK_TString("/out/s_Lid.pdf")))
-        .WillOnce(Return(0));
+    EXPECT_CALL(cad, InvokeMethod16(QK_TString("Sheet"), 1, QK_TString("/out/s_Lid.pdf"))).WillOnce(Return(0));
   }
   Names produced;
-  EXPECT_THROW(cad.OutputListedPrintItems(record, {"lid", "BOTTOM"}, "box.kpx",
-                                          *ShopCardOutput("Sheet", "/out/s.pdf"), produced),
+  EXPECT_THROW(cad.OutputListedPrintItems(record, {"lid", "BOTTOM"}, "box.kpx", *ShopCardOutput("Sheet", "/out/s.pdf"),
+                                          produced),
                TaskError);
   EXPECT_EQ(produced, (Names{"/out/s_Lid.pdf"}));
   EXPECT_EQ(task.Messages().back(), "message 2 shapejobs.error.noprintitemmatch BOTTOM");
@@ -87,8 +85,7 @@ TEST_F(PrintItemOutputTest, AnOutputWithoutLocationOrADesignWithoutPrintItemsIsA
   Names produced;
   EXPECT_THROW(cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet"), produced), TaskError);
   ON_CALL(cad, GetPrintItemCount(1)).WillByDefault(Return(0));
-  EXPECT_THROW(cad.OutputListedPrintItems(record, {"LID"}, "box.kpx", *ShopCardOutput("Sheet", "/out/s.pdf"),
-                                          produced),
+  EXPECT_THROW(cad.OutputListedPrintItems(record, {"LID"}, "box.kpx", *ShopCardOutput("Sheet", "/out/s.pdf"), produced),
                TaskError);
   EXPECT_THAT(task.Messages(), testing::IsSupersetOf({"message 2 shapejobs.error.pathnotprovided Sheet",
                                                       "message 2 shapejobs.error.noprintitemfound"}));
@@ -102,9 +99,8 @@ TEST_F(PrintItemOutputTest, TheOutputListGivesOneListPerOutputAlsoForOutputsThat
   EXPECT_CALL(cad, SetLayer(0, 1)).Times(1);  // only the output of the whole design switches layers
   CAD::DRAVOInterface::PrintItemNameLists produced;
   cad.RunShopCardOutputList(record, {{}, {"ALL"}, {}, {}}, produced);
-  EXPECT_THAT(produced,
-              ElementsAre(Names{}, Names{"/out/sheet_Front.pdf", "/out/sheet_Lid.pdf", "/out/sheet_Back.pdf"},
-                          Names{}, Names{"/out/plan.pdf"}));
+  EXPECT_THAT(produced, ElementsAre(Names{}, Names{"/out/sheet_Front.pdf", "/out/sheet_Lid.pdf", "/out/sheet_Back.pdf"},
+                                    Names{}, Names{"/out/plan.pdf"}));
   EXPECT_EQ(task.sink.Starting("message 0 shapejobs.message.shopcardrunoutput").size(), 4u);
   EXPECT_EQ(opened, 0);
 }

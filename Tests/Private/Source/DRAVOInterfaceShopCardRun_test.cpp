@@ -30,10 +30,8 @@ class OperationTask : public CAD::Task {
 class ShopCardRunTest : public ::testing::Test {
  protected:
   ShopCardRunTest() : cad(task.Connect(ConventionalServer("Local", "db-host", "designs"))) {
-    setenv(
-        "QK_SERVER",
-        folder.Write("site.xml", SiteConfiguration(ConventionalEntry("Local", "db-host", "designs"))).c_str(),
-        1);
+    setenv("QK_SERVER",
+           folder.Write("site.xml", SiteConfiguration(ConventionalEntry("Local", "db-host", "designs"))).c_str(), 1);
     parameters.Set("SERVER", QK_TAny("Local"));
   }
   ~ShopCardRunTest() override { unsetenv("QK_SERVER"); }

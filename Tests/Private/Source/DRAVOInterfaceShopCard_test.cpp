@@ -26,8 +26,7 @@ using Names = std::vector<QK_TString>;
 // The "Output" rows of a document of outputs, each as
 // "Name|Copies|OutputPathName|Result".
 std::vector<std::string> Rows(const std::string& file) {
-  const CAD::XmlDocument document =
-      CAD::DRAVOInterface::ParseXMLFile(QK_TURL::FromLocalPath(QK_TString(file)));
+  const CAD::XmlDocument document = CAD::DRAVOInterface::ParseXMLFile(QK_TURL::FromLocalPath(QK_TString(file)));
   xercesc::DOMElement* root = document->getDocumentElement();
   EXPECT_EQ(CAD::FromXerces(root->getTagName()), QK_TString("ShopCardMultipleOutputs"));
   std::vector<std::string> rows;
@@ -102,17 +101,16 @@ TEST_F(ShopCardTest, OneOutputRunsBetweenTheHooksOncePerCopyAtTheTaskLocation) {
   EXPECT_THAT(calls, ElementsAre("open /designs\\box.kpx", "run EXE open.cmd", "layer 0 1", "run EXE pre.cmd",
                                  "output Sheet " + pdf, "output Sheet " + pdf, "output Sheet " + pdf,
                                  "run EXE post.cmd", "close"));
-  EXPECT_THAT(task.Messages(),
-              ElementsAre("message 0 shapejobs.message.shopcarddesign /designs\\box.kpx",
-                          "message 0 shapejobs.message.shopcarddopostopendesign EXE open.cmd",
-                          "message 2 shapejobs.message.dravoerrorstring script not found",
-                          "message 0 shapejobs.message.shopcarddovariables",
-                          "message 0 shapejobs.message.shopcarddolayers ALL",
-                          "message 0 shapejobs.message.shopcardrunpreoutput EXE pre.cmd",
-                          "message 0 shapejobs.message.shopcardrunoutput Sheet",
-                          "message 0 shapejobs.message.shopcardrunpostoutput EXE post.cmd",
-                          "message 0 shapejobs.message.shopcardclosingdesign",
-                          "message 0 shapejobs.message.shopcardclosedesign"));
+  EXPECT_THAT(task.Messages(), ElementsAre("message 0 shapejobs.message.shopcarddesign /designs\\box.kpx",
+                                           "message 0 shapejobs.message.shopcarddopostopendesign EXE open.cmd",
+                                           "message 2 shapejobs.message.dravoerrorstring script not found",
+                                           "message 0 shapejobs.message.shopcarddovariables",
+                                           "message 0 shapejobs.message.shopcarddolayers ALL",
+                                           "message 0 shapejobs.message.shopcardrunpreoutput EXE pre.cmd",
+                                           "message 0 shapejobs.message.shopcardrunoutput Sheet",
+                                           "message 0 shapejobs.message.shopcardrunpostoutput EXE post.cmd",
+                                           "message 0 shapejobs.message.shopcardclosingdesign",
+                                           "message 0 shapejobs.message.shopcardclosedesign"));
   EXPECT_FALSE(std::filesystem::exists(pdf + ".xml"));
 }
 
@@ -126,8 +124,7 @@ TEST_F(ShopCardTest, ADesignThatCannotBeOpenedIsReplacedAndTheReplacementDecides
   EXPECT_EQ(cad.GenerateShopCard(record), 0);
   EXPECT_TRUE(Has("message 0 shapejobs.message.shopcarddesignnotfoundpath /designs/fallback.MFG"));
   // Not a native design: output whole while it is open, although the output names a print item.
-  EXPECT_THAT(calls,
-              ElementsAre("open /designs/fallback.MFG", "layer 0 1", "output Sheet " + Location(), "close"));
+  EXPECT_THAT(calls, ElementsAre("open /designs/fallback.MFG", "layer 0 1", "output Sheet " + Location(), "close"));
 }
 
 TEST_F(ShopCardTest, ARecordWithoutAnyDesignIsAnEmptyDesignName) {
@@ -143,13 +140,12 @@ TEST_F(ShopCardTest, ARecordWithoutAnyDesignIsAnEmptyDesignName) {
 
 TEST_F(ShopCardTest, SeveralOutputsAreEachOutputAndAllListedAlsoOneWithoutName) {
   const std::string sheet = task.folder.File("sheet.pdf");
-  record.outputs = {ShopCardOutput("", "", 2), ShopCardOutput("Sheet", sheet, 1),
-                    ShopCardOutput("Plan", "", 1)};
+  record.outputs = {ShopCardOutput("", "", 2), ShopCardOutput("Sheet", sheet, 1), ShopCardOutput("Plan", "", 1)};
   EXPECT_EQ(cad.GenerateShopCard(record), 0);
-  EXPECT_THAT(calls, ElementsAre("open /designs\\box.kpx", "layer 0 1", "output Sheet " + sheet,
-                                 "output Plan ", "close"));
-  EXPECT_THAT(Rows(Location()), ElementsAre("Output||2||Success", "Output|Sheet||" + sheet + "|Success",
-                                            "Output|Plan|1||Success"));
+  EXPECT_THAT(calls,
+              ElementsAre("open /designs\\box.kpx", "layer 0 1", "output Sheet " + sheet, "output Plan ", "close"));
+  EXPECT_THAT(Rows(Location()),
+              ElementsAre("Output||2||Success", "Output|Sheet||" + sheet + "|Success", "Output|Plan|1||Success"));
 }
 
 TEST_F(ShopCardTest, NoOutputsWriteADocumentWithoutRowsNamedAsXml) {
@@ -197,9 +193,9 @@ TEST_F(RebuildSaveTest, ANetworkTargetIsSavedAsANativeDesignBeforeTheClose) {
   }
   EXPECT_EQ(Run("//server/share", "saved"), 0);
   const std::vector<std::string> messages = task.Messages();
-  EXPECT_THAT(messages, testing::Contains(testing::AllOf(
-                            testing::StartsWith("message 0 shapejobs.message.shopcardsaverebuildurl "),
-                            testing::EndsWith("/server/share/saved.kpx"))));
+  EXPECT_THAT(messages, testing::Contains(
+                            testing::AllOf(testing::StartsWith("message 0 shapejobs.message.shopcardsaverebuildurl "),
+                                           testing::EndsWith("/server/share/saved.kpx"))));
 }
 
 TEST_F(RebuildSaveTest, AMissingNameOrPathATargetOutOfReachOrAFailedRebuildSavesNothing) {
@@ -227,17 +223,17 @@ TEST_F(PrintItemPhaseTest, TheHooksRunWithTheDesignClosedAroundTheOutputsOfEachP
   EXPECT_EQ(cad.GenerateShopCard(record), 0);
   const std::string sheetFront = task.folder.File("sheet_Front.pdf");
   const std::string sheetBack = task.folder.File("sheet_Back.pdf");
-  EXPECT_THAT(calls, ElementsAre("open /designs\\box.kpx", "close", "run EXE pre.cmd",
-                                 "open /designs\\box.kpx", "close",  // the count
-                                 "open /designs\\box.kpx", "close",  // Sheet: count
-                                 "open /designs\\box.kpx", "output Sheet " + sheetFront, "close",  // FRONT
-                                 "open /designs\\box.kpx", "close", "open /designs\\box.kpx", "close",
-                                 "open /designs\\box.kpx", "output Sheet " + sheetBack, "close",  // BACK
-                                 "open /designs\\box.kpx", "layer 0 1", "output Plan " + plan, "close",
-                                 "run EXE post.cmd"));
+  EXPECT_THAT(
+      calls,
+      ElementsAre("open /designs\\box.kpx", "close", "run EXE pre.cmd", "open /designs\\box.kpx", "close",  // the count
+                  "open /designs\\box.kpx", "close",                                // Sheet: count
+                  "open /designs\\box.kpx", "output Sheet " + sheetFront, "close",  // FRONT
+                  "open /designs\\box.kpx", "close", "open /designs\\box.kpx", "close", "open /designs\\box.kpx",
+                  "output Sheet " + sheetBack, "close",  // BACK
+                  "open /designs\\box.kpx", "layer 0 1", "output Plan " + plan, "close", "run EXE post.cmd"));
   EXPECT_THAT(Rows(Location()),
-              ElementsAre("Output|Sheet||" + sheetFront + "|Success",
-                          "Output|Sheet||" + sheetBack + "|Success", "Output|Plan||" + plan + "|Success"));
+              ElementsAre("Output|Sheet||" + sheetFront + "|Success", "Output|Sheet||" + sheetBack + "|Success",
+                          "Output|Plan||" + plan + "|Success"));
 }
 
 TEST_F(PrintItemPhaseTest, TheOnlyOutputOfOnePrintItemGoesToTheTaskLocationWithoutDocument) {

@@ -97,10 +97,9 @@ TEST_F(SplitTest, AFailedDeleteIsReportedWithTheDesignAndEndsTheSplit) {
   EXPECT_CALL(cad, DeletePrintItem(1)).Times(0);
   EXPECT_CALL(cad, CloseDesign()).Times(0);  // the design stays open after a failure
   EXPECT_THROW(cad.SplitDesign(record), TaskError);
-  EXPECT_THAT(task.Messages(),
-              ElementsAre("message 0 shapejobs.message.designname /designs/box.kpx",
-                          "message 2 shapejobs.error.deleteprintitemfailed",
-                          "message 2 shapejobs.message.designpathnotfound /designs/box.kpx"));
+  EXPECT_THAT(task.Messages(), ElementsAre("message 0 shapejobs.message.designname /designs/box.kpx",
+                                           "message 2 shapejobs.error.deleteprintitemfailed",
+                                           "message 2 shapejobs.message.designpathnotfound /designs/box.kpx"));
 }
 
 TEST_F(SplitTest, AFailingCommandScriptOnlyWarns) {
@@ -109,8 +108,7 @@ TEST_F(SplitTest, AFailingCommandScriptOnlyWarns) {
   EXPECT_CALL(cad, GetErrorString()).WillOnce(Return(QK_TString("script failed")));
   EXPECT_CALL(cad, SaveDesign(_)).WillOnce(Return(0));
   EXPECT_EQ(cad.SplitDesign(record), 0);
-  EXPECT_THAT(task.Messages(),
-              testing::Contains("message 1 shapejobs.message.dravoerrorstring script failed"));
+  EXPECT_THAT(task.Messages(), testing::Contains("message 1 shapejobs.message.dravoerrorstring script failed"));
 }
 
 TEST_F(SplitTest, TheLastPrintItemOfTheWantedNameIsKeptAndNoneOfThatNameIsDeleted) {

@@ -82,9 +82,9 @@ TEST_F(StandardOperationTest, AStandardRunsAndItsDesignIsFinishedSavedAndClosedI
                         "message 0 shapejobs.message.standarddesign", "message 0 shapejobs.message.boardcode",
                         "message 0 shapejobs.message.boarddescription", "message 0 shapejobs.message.parametersetname",
                         "message 0 shapejobs.message.runningstandarddesign",
-                        "message 0 shapejobs.message.runstandardrunoutputpath", "message 0 shapejobs.message.opendesign",
-                        "message 0 shapejobs.message.printside", "message 0 shapejobs.message.rebuild",
-                        "message 0 shapejobs.message.runpostcommandscript",
+                        "message 0 shapejobs.message.runstandardrunoutputpath",
+                        "message 0 shapejobs.message.opendesign", "message 0 shapejobs.message.printside",
+                        "message 0 shapejobs.message.rebuild", "message 0 shapejobs.message.runpostcommandscript",
                         "message 0 shapejobs.message.runstandardclosingdesign",
                         "message 0 shapejobs.message.runstandardclosedesign"}));
   EXPECT_TRUE(Has("message 0 shapejobs.message.printside 2"));

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "BuilderTestBase.h"
 #include "LOTickeException.h"
 #include "LOTicketBuilder.h"
 #include "LOTicketBuilderSaxHandler.h"
-#include "BuilderTestBase.h"
 #include "QK_TArray.h"
 #include "ShapejobCodes.h"
 #include "TaskError.h"
@@ -46,7 +46,8 @@ QK_TArray List(std::initializer_list<QK_TDict> entries) {
 }
 
 QK_TDict Param(const char* name, const char* element, const char* fallback) {
-  return Dict({{"LAYOUT_PARAM", name}, {"LAYOUT_PARAM_XML_ELEMENT", element}, {"LAYOUT_PARAM_DEFAULT_VALUE", fallback}});
+  return Dict(
+      {{"LAYOUT_PARAM", name}, {"LAYOUT_PARAM_XML_ELEMENT", element}, {"LAYOUT_PARAM_DEFAULT_VALUE", fallback}});
 }
 
 // Reads a template list as the builder does: the layout handler behind the
@@ -123,11 +124,10 @@ class LOTicketBuilderTest : public BuilderTestBase {
 
 TEST_F(LOTicketBuilderTest, TemplatesComeFromXPathsAndDefaultsOfEveryRecord) {
   Set("LAYOUT_XML_ELEMENT",
-             (List({Param("", "Class", "nameless"), Param("Format Class", "Class", "unused default"),
-                           Param("Format Class", "Template", "a later entry loses"),
-                           Param("MFG Template", "xpath:Template", ""), Param("Sheet Size X", "", "xpath:Sheet/@x"),
-                           Param("Grain Direction", "", "x < y & \"z\" ]]> at <site/>"),
-                           Param("Print Item", "Missing", "not used"), Param("Unknown", "Class", "")})));
+      (List({Param("", "Class", "nameless"), Param("Format Class", "Class", "unused default"),
+             Param("Format Class", "Template", "a later entry loses"), Param("MFG Template", "xpath:Template", ""),
+             Param("Sheet Size X", "", "xpath:Sheet/@x"), Param("Grain Direction", "", "x < y & \"z\" ]]> at <site/>"),
+             Param("Print Item", "Missing", "not used"), Param("Unknown", "Class", "")})));
   ASSERT_TRUE(Build());
   ASSERT_EQ(records.size(), 2u);
   for (const CAD::StringMap& entry : records) EXPECT_EQ(entry.size(), 21u);
@@ -222,10 +222,9 @@ TEST_F(LOTicketBuilderTest, EnterpriseDesignReference) {
     const char* version;
     const char* expected;
   };
-  for (const Case& c : {Case{"Enterprise", "project", "", "@Cartons:Tray"},
-                        Case{"enterprise", "Project", "0", "@Cartons:Tray"},
-                        Case{"Enterprise", "project", " 3 ", "@Cartons:3:Tray"},
-                        Case{"Enterprise", "path", "3", "/ent/tray.kpx"}}) {
+  for (const Case& c :
+       {Case{"Enterprise", "project", "", "@Cartons:Tray"}, Case{"enterprise", "Project", "0", "@Cartons:Tray"},
+        Case{"Enterprise", "project", " 3 ", "@Cartons:3:Tray"}, Case{"Enterprise", "path", "3", "/ent/tray.kpx"}}) {
     record = CAD::LOTicketParam();
     record.databaseKind = c.kind;
     Set("SELECT_DESIGN", c.select);
@@ -247,7 +246,8 @@ TEST_F(LOTicketBuilderTest, EnterpriseDesignReference) {
   Set("PROJECT_NAME", " ");
   ASSERT_TRUE(Build());
   EXPECT_EQ(record.designPath, QK_TString(""));
-  EXPECT_EQ(sink.Starting("message 1"), (std::vector<std::string>{"message 1 shapejobs.warning.blankprojectordesignname"}));
+  EXPECT_EQ(sink.Starting("message 1"),
+            (std::vector<std::string>{"message 1 shapejobs.warning.blankprojectordesignname"}));
 }
 
 TEST_F(LOTicketBuilderTest, NestingTypes) {
@@ -255,22 +255,23 @@ TEST_F(LOTicketBuilderTest, NestingTypes) {
     QK_TArray entries;
     std::set<QK_TString> expected;
   };
-  for (const Case& c : {Case{List({Dict({{"NESTING_TYPE", "aLL"}})}), {"1", "2", "3", "4", "5"}},
-                        Case{List({Dict({{"NESTING_TYPE", "Straight Nest"}}), Dict({{"NESTING_TYPE", " straight nest"}})}),
-                             {"1"}},
-                        Case{List({Dict({{"NESTING_TYPE", "Reverse 2nd Column Align Nest"}}),
-                                   Dict({{"NESTING_TYPE", ""}}), Dict({{"NESTING_TYPE", "Spiral"}})}),
-                             {"5", "Spiral"}}}) {
+  for (const Case& c :
+       {Case{List({Dict({{"NESTING_TYPE", "aLL"}})}), {"1", "2", "3", "4", "5"}},
+        Case{List({Dict({{"NESTING_TYPE", "Straight Nest"}}), Dict({{"NESTING_TYPE", " straight nest"}})}), {"1"}},
+        Case{List({Dict({{"NESTING_TYPE", "Reverse 2nd Column Align Nest"}}), Dict({{"NESTING_TYPE", ""}}),
+                   Dict({{"NESTING_TYPE", "Spiral"}})}),
+             {"5", "Spiral"}}}) {
     Set("NESTING_TYPES", QK_TAny(c.entries));
     ASSERT_TRUE(Build());
     EXPECT_EQ(record.nestingTypes, c.expected);
   }
-  EXPECT_EQ(sink.Starting("message 2"), (std::vector<std::string>{"message 2 shapejobs.error.invalidnesttypevalue Spiral"}));
+  EXPECT_EQ(sink.Starting("message 2"),
+            (std::vector<std::string>{"message 2 shapejobs.error.invalidnesttypevalue Spiral"}));
 }
 
 TEST_F(LOTicketBuilderTest, PositionAndCrossGrain) {
-  for (const auto& [position, code] : {std::pair{"left top", "0"}, std::pair{" Right Bottom ", "8"},
-                                       std::pair{"  ", "7"}}) {
+  for (const auto& [position, code] :
+       {std::pair{"left top", "0"}, std::pair{" Right Bottom ", "8"}, std::pair{"  ", "7"}}) {
     Set("POSITION", position);
     Set("CROSS_GRAIN", "Yes");
     ASSERT_TRUE(Build());
@@ -322,8 +323,10 @@ TEST_F(LOTicketBuilderTest, CustomVariables) {
   Failure<TaskError>();
   ASSERT_EQ(sink.Starting("message 2").size(), 1u);
   EXPECT_EQ(sink.Starting("message 2")[0].rfind("message 2 shapejobs.message.xalanxpathevaluatevariablesexception "
-                                                "xpath://Var[ xpath://Var/@type xpath://Var/@expr -1 -1 ", 0),
-            0u) << sink.Starting("message 2")[0];
+                                                "xpath://Var[ xpath://Var/@type xpath://Var/@expr -1 -1 ",
+                                                0),
+            0u)
+      << sink.Starting("message 2")[0];
 
   Set("VARIABLE_NAMES", "xpath://Var/@name");
   Set("VARIABLE_TYPES", "");
@@ -401,14 +404,16 @@ TEST(LayoutSAXHandlerTest, ReadsOneMapPerRecordWithItsFirstValues) {
     <MFGTemplateItem><PrintItem>Lid</PrintItem></MFGTemplateItem>
   </MFGTemplateList>)");
   ASSERT_EQ(ReadTemplateListFile(path, records), "");
-  EXPECT_EQ(records, (CAD::StringMapList{{{"Format Class", "FC-1"}, {"Shrink Sheet Size", ""}}, {{"Print Item", "Lid"}}}));
+  EXPECT_EQ(records,
+            (CAD::StringMapList{{{"Format Class", "FC-1"}, {"Shrink Sheet Size", ""}}, {{"Print Item", "Lid"}}}));
 }
 
 TEST(LayoutSAXHandlerTest, DocumentThatBreaksOffFails) {
   TempFolder folder;
   CAD::StringMapList records;
-  const std::string path = folder.Write("list.xml", "<MFGTemplateList><MFGTemplateItem><FormatClass>A</FormatClass>"
-                                                    "</MFGTemplateItem><MFGTemplateItem><FormatClass>B");
+  const std::string path = folder.Write("list.xml",
+                                        "<MFGTemplateList><MFGTemplateItem><FormatClass>A</FormatClass>"
+                                        "</MFGTemplateItem><MFGTemplateItem><FormatClass>B");
   EXPECT_EQ(ReadTemplateListFile(path, records).rfind("Error at line 1 column ", 0), 0u);
 }
 

@@ -43,9 +43,15 @@ class RunStandardTicketBuilderTest : public BuilderTestBase {
     TW_TTaskSetup setup;
     setup.names = {{"customer", "Acme"}, {"std", "carton"}};
     Prepare(setup);
-    Set({{"STYLE_CATALOG", "nonStyleCatalog"}, {"BOARD_CODE", "FBB"}, {"BOARD_DESC", "board"}, {"UNITS", "mm"},
-         {"GRAIN_DIRECTION", "Vertical"}, {"PRINT_SIDE", "Outside"}, {"COMMAND_SCRIPT", ""},
-         {"selectType", "list"}, {"STANDARD_VARIABLES", Variables({})}});
+    Set({{"STYLE_CATALOG", "nonStyleCatalog"},
+         {"BOARD_CODE", "FBB"},
+         {"BOARD_DESC", "board"},
+         {"UNITS", "mm"},
+         {"GRAIN_DIRECTION", "Vertical"},
+         {"PRINT_SIDE", "Outside"},
+         {"COMMAND_SCRIPT", ""},
+         {"selectType", "list"},
+         {"STANDARD_VARIABLES", Variables({})}});
   }
 
   // Builds a fresh record on a server of `databaseKind`.
@@ -58,7 +64,8 @@ class RunStandardTicketBuilderTest : public BuilderTestBase {
 
   std::string VariablePairs() const {
     std::string pairs;
-    for (const auto& variable : record.variables) pairs += "[" + variable->Name.str() + "=" + variable->Value.str() + "]";
+    for (const auto& variable : record.variables)
+      pairs += "[" + variable->Name.str() + "=" + variable->Value.str() + "]";
     return pairs;
   }
 
@@ -66,11 +73,16 @@ class RunStandardTicketBuilderTest : public BuilderTestBase {
 };
 
 TEST_F(RunStandardTicketBuilderTest, FullTicketFillsTheRecordAndLogsEveryValueInOrder) {
-  Set({{"STANDARD_PATH", "  std/<std/>.ard "}, {"BOARD_CODE", "xpath:/job/board/@code"},
-       {"BOARD_DESC", "xpath:/job/board"}, {"UNITS", " Inch "}, {"GRAIN_DIRECTION", "xpath:/job/p:grain"},
+  Set({{"STANDARD_PATH", "  std/<std/>.ard "},
+       {"BOARD_CODE", "xpath:/job/board/@code"},
+       {"BOARD_DESC", "xpath:/job/board"},
+       {"UNITS", " Inch "},
+       {"GRAIN_DIRECTION", "xpath:/job/p:grain"},
        {"COMMAND_SCRIPT", " file:/scripts/post.sh "},
        {"STANDARD_VARIABLES", Variables({{" L ", "<customer/> "}, {"", "kept"}})},
-       {"DESIGN_DESC", "xpath:/job/note"}, {"CUSTOMER_NAME", "<customer/>"}, {"DESIGNER_LAST_NAME", "  Doe "}});
+       {"DESIGN_DESC", "xpath:/job/note"},
+       {"CUSTOMER_NAME", "<customer/>"},
+       {"DESIGNER_LAST_NAME", "  Doe "}});
   Build();
   EXPECT_EQ(record.designName, QK_TString("std/carton.ard"));
   EXPECT_EQ(record.boardCode, QK_TString("FBB-350"));
@@ -100,15 +112,22 @@ TEST_F(RunStandardTicketBuilderTest, StandardFollowsServerAndCatalogue) {
       {"Enterprise", {{"VERSION", ""}}, "@P:S", "projectname P|standardname S|boardcode"},
       // What an XPath finds is logged even when it is empty.
       {"Enterprise", {{"VERSION", "xpath:/job/noversion"}}, "@P:S", "projectname P|standardname S|version |boardcode"},
-      {"Enterprise", {{"STYLE_CATALOG", "styleCatalog"}, {"ENTERPRISE_STYLE_CATALOG_NAME", "Trays"}}, "Trays",
+      {"Enterprise",
+       {{"STYLE_CATALOG", "styleCatalog"}, {"ENTERPRISE_STYLE_CATALOG_NAME", "Trays"}},
+       "Trays",
        "message 0 DesignName.Value Trays|standardname Trays|boardcode"},
-      {"Conventional", {{"STANDARD_PATH", "xpath:/job/standard"}}, "carton/tray",
+      {"Conventional",
+       {{"STANDARD_PATH", "xpath:/job/standard"}},
+       "carton/tray",
        "message 0 DesignName.Value xpath:/job/standard|standardname carton/tray|boardcode"},
-      {"Conventional", {{"STYLE_CATALOG", "styleCatalog"}, {"STANDARD_STYLE_CATALOG_NAME", "<std/> trays"}},
-       "carton trays", "message 0 DesignName.Value carton trays|standardname carton trays|boardcode"},
-      {"Conventional", {{"STYLE_CATALOG", "styleCatalog"}}, "",
-       "message 0 DesignName.Value |standardname |boardcode"},
-      {"Conventional", {{"STYLE_CATALOG", "Other"}, {"STANDARD_STYLE_CATALOG_NAME", "x"}}, "",
+      {"Conventional",
+       {{"STYLE_CATALOG", "styleCatalog"}, {"STANDARD_STYLE_CATALOG_NAME", "<std/> trays"}},
+       "carton trays",
+       "message 0 DesignName.Value carton trays|standardname carton trays|boardcode"},
+      {"Conventional", {{"STYLE_CATALOG", "styleCatalog"}}, "", "message 0 DesignName.Value |standardname |boardcode"},
+      {"Conventional",
+       {{"STYLE_CATALOG", "Other"}, {"STANDARD_STYLE_CATALOG_NAME", "x"}},
+       "",
        "message 0 DesignName.Value |standardname |boardcode"},
   };
   for (const ServerCase& c : cases) {
@@ -146,31 +165,40 @@ TEST_F(RunStandardTicketBuilderTest, UnreadableTicketsFailWithTheirClassAndMessa
   };
   const Parameters xpathVariables = {{"selectType", "xpath"}, {"VARIABLE_VALUES", "xpath://var/@value"}};
   const std::vector<Case> cases = {
-      {"Enterprise", {{"PROJECT_NAME", ""}, {"ENT_STD_NAME", "Tray"}, {"VERSION", "2"}},
+      {"Enterprise",
+       {{"PROJECT_NAME", ""}, {"ENT_STD_NAME", "Tray"}, {"VERSION", "2"}},
        "BlankProjectAndDesignName: Project Name: , Design Name:Tray"},
-      {"Enterprise", {{"PROJECT_NAME", "P"}, {"ENT_STD_NAME", " "}, {"VERSION", "2"}},
+      {"Enterprise",
+       {{"PROJECT_NAME", "P"}, {"ENT_STD_NAME", " "}, {"VERSION", "2"}},
        "BlankProjectAndDesignName: Project Name:P , Design Name:"},
-      {"Enterprise", {{"PROJECT_NAME", "P"}, {"ENT_STD_NAME", "S"}, {"VERSION", "v7"}},
-       "TaskError: "},
-      {"Enterprise", {{"PROJECT_NAME", "P"}, {"ENT_STD_NAME", "S"}, {"VERSION", "99999999999"}},
-       "TaskError: "},
-      {"Conventional", {{"BOARD_CODE", "xpath:/job/nothing"}},
+      {"Enterprise", {{"PROJECT_NAME", "P"}, {"ENT_STD_NAME", "S"}, {"VERSION", "v7"}}, "TaskError: "},
+      {"Enterprise", {{"PROJECT_NAME", "P"}, {"ENT_STD_NAME", "S"}, {"VERSION", "99999999999"}}, "TaskError: "},
+      {"Conventional",
+       {{"BOARD_CODE", "xpath:/job/nothing"}},
        "InvalidXpathException: Param Name : BoardCode , Xpath : /job/nothing"},
-      {"Conventional", {{"VARIABLE_NAMES", "xpath://var/@name"}, {"VARIABLE_VALUES", "xpath://var[@value!='']/@value"}},
+      {"Conventional",
+       {{"VARIABLE_NAMES", "xpath://var/@name"}, {"VARIABLE_VALUES", "xpath://var[@value!='']/@value"}},
        "StdVariablesMismatchException: Variables name length : 3 , Variables value length : 2"},
-      {"Conventional", {{"VARIABLE_NAMES", "xpath://missing/@name"}},
+      {"Conventional",
+       {{"VARIABLE_NAMES", "xpath://missing/@name"}},
        "XpathVariableResolveException: Name : xpath://missing/@name , Value : xpath://var/@value"},
-      {"Conventional", {{"VARIABLE_NAMES", "xpath:"}},
+      {"Conventional",
+       {{"VARIABLE_NAMES", "xpath:"}},
        "XpathVariableResolveException: Name : xpath: , Value : xpath://var/@value"},
-      {"Conventional", {{"VARIABLE_NAMES", "//var/@name"}},
+      {"Conventional",
+       {{"VARIABLE_NAMES", "//var/@name"}},
        "XpathVariableResolveException: Name : //var/@name , Value : xpath://var/@value"},
-      {"Conventional", {{"VARIABLE_NAMES", "xpath:document('/etc/hosts')//text()"}},
+      {"Conventional",
+       {{"VARIABLE_NAMES", "xpath:document('/etc/hosts')//text()"}},
        "XpathVariableResolveException: Name : xpath:document('/etc/hosts')//text() , Value : xpath://var/@value"},
-      {"Conventional", {{"VARIABLE_NAMES", "<std/>"}, {"VARIABLE_VALUES", ""}},
+      {"Conventional",
+       {{"VARIABLE_NAMES", "<std/>"}, {"VARIABLE_VALUES", ""}},
        "StdVariablesEmptyException: Names : carton , Values : "},
-      {"Conventional", {{"PRINT_SIDE", Variables({})}},
+      {"Conventional",
+       {{"PRINT_SIDE", Variables({})}},
        "QK_EException: The ticket parameter PRINT_SIDE is a array, not a text"},
-      {"Conventional", {{"selectType", "list"}, {"STANDARD_VARIABLES", Variables({{"L", 3}})}},
+      {"Conventional",
+       {{"selectType", "list"}, {"STANDARD_VARIABLES", Variables({{"L", 3}})}},
        "QK_EException: The VALUE of an entry of the ticket parameter STANDARD_VARIABLES is a int, not a text"},
   };
   for (const Case& c : cases) {

@@ -126,7 +126,7 @@ TEST(OdbcIniJournalTest, OnlyTheWritersBytesGoAndARangeLaidOutAnewStays) {
   const std::string moved = kSite + "; a comment\n";
   const OdbcIniJournal fragment = Journal(odbc_ini::TakingOut(kSite + kOwn.substr(0, 26), "task1"));
   const std::string renamed = Replaced(kSite, "[Production]", "[Prod]");  // 6 bytes shorter
-  const std::string shorter = Replaced(kSite, "prod-host", "prod");      // 5 bytes shorter
+  const std::string shorter = Replaced(kSite, "prod-host", "prod");       // 5 bytes shorter
   // A site's own empty section of the name, added above once the cut-off
   // was done: the file still ends at the range's offset.
   const std::string emptyAbove = ("[task1]\n" + Replaced(kSite, "prod-host", "h")).substr(0, truncate.edit.at);
@@ -182,8 +182,9 @@ TEST(OdbcIniJournalTest, OnlyTheWritersBytesGoAndARangeLaidOutAnewStays) {
 TEST(OdbcIniJournalTest, AJournalOfVersion3IsFinished) {
   const auto version3 = [](const char* range, std::size_t at, const std::string& bytes) {
     return "Shapejob odbc.ini journal 3\nfile /etc/odbc.ini\ninode 2049:131\nwriter 4711.1765432100.0.m1\n"
-           "change " + std::string(range[0] == 'a' ? "create" : "remove") + " task1\nrange " + range + " " +
-           std::to_string(at) + " " + std::to_string(bytes.size()) + "\n\n" + bytes;
+           "change " +
+           std::string(range[0] == 'a' ? "create" : "remove") + " task1\nrange " + range + " " + std::to_string(at) +
+           " " + std::to_string(bytes.size()) + "\n\n" + bytes;
   };
   const OdbcIniJournal create = OdbcIniJournal::Parse(version3("append", kSite.size(), kOwn));
   ASSERT_EQ(create.form, OdbcIniJournal::Form::kWhole);

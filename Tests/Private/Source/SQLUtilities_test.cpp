@@ -40,10 +40,10 @@ TEST(SQLUtilitiesTest, SqlServerKindGetsAllFiveAttributesInOrder) {
   auto sources = odbc.DataSources();
   ASSERT_EQ(sources.count("task123"), 1u);
   EXPECT_EQ(sources["task123"], (Entries{{"Driver", "SQL Server"},
-                                          {"DESCRIPTION", OwnDescription()},
-                                          {"SERVER", "db-host"},
-                                          {"DATABASE", "designs"},
-                                          {"TRUSTED_CONNECTION", "no"}}));
+                                         {"DESCRIPTION", OwnDescription()},
+                                         {"SERVER", "db-host"},
+                                         {"DATABASE", "designs"},
+                                         {"TRUSTED_CONNECTION", "no"}}));
 
   SQLUtilities::RemoveTemporaryDataSource(Record(kSqlServer, "db-host", "designs"), "task123", false);
   EXPECT_EQ(odbc.DataSources().count("task123"), 0u);
@@ -54,9 +54,8 @@ TEST(SQLUtilitiesTest, OracleKindGetsThreeAttributesAndItsOwnDriver) {
   QK_TString name;
   const CadServerConfig record = Record(kOracle, "ora-host", "ignored", "SQLite3");
   SQLUtilities::CreateTemporaryDataSource(record, name, "oracle1", false);
-  EXPECT_EQ(odbc.DataSources()["oracle1"], (Entries{{"Driver", "SQLite3"},
-                                                    {"DESCRIPTION", OwnDescription()},
-                                                    {"SERVER", "ora-host"}}));
+  EXPECT_EQ(odbc.DataSources()["oracle1"],
+            (Entries{{"Driver", "SQLite3"}, {"DESCRIPTION", OwnDescription()}, {"SERVER", "ora-host"}}));
   SQLUtilities::RemoveTemporaryDataSource(record, name, false);
   EXPECT_TRUE(odbc.DataSources().empty());
 }
@@ -96,8 +95,8 @@ TEST(SQLUtilitiesTest, ValuesThatWouldBreakTheAttributeListAreRefused) {
                QK_EException);
   EXPECT_THROW(SQLUtilities::CreateTemporaryDataSource(Record(kSqlServer, "h", "d;DRIVER=x"), name, "a", false),
                QK_EException);
-  EXPECT_THROW(SQLUtilities::CreateTemporaryDataSource(Record(kSqlServer, "h", "d"), name, QK_TString(std::string("a\0b", 3)),
-                                                       false),
+  EXPECT_THROW(SQLUtilities::CreateTemporaryDataSource(Record(kSqlServer, "h", "d"), name,
+                                                       QK_TString(std::string("a\0b", 3)), false),
                QK_EException);
   EXPECT_TRUE(odbc.DataSources().empty()) << "nothing is created";
   EXPECT_TRUE(name.Empty());

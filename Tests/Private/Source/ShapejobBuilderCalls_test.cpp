@@ -29,10 +29,9 @@ TEST_F(BuilderCallTest, RunStandardRowsNameTheInputFileOrTheBuildersMessage) {
   CAD::RunStandardTicketData record;
   EXPECT_THROW(task.BuildRunStandardTicket(ticket, notXml, record), TaskError);
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0].rfind("message 2 shapejobs.error.NonWellFormedXML " + notXml.ToString().str() +
-                                  " Error at line ",
-                              0),
-            0u)
+  EXPECT_EQ(
+      Errors()[0].rfind("message 2 shapejobs.error.NonWellFormedXML " + notXml.ToString().str() + " Error at line ", 0),
+      0u)
       << Errors()[0];
   EXPECT_EQ(sink.logs.size(), 1u);
 
@@ -63,10 +62,10 @@ TEST_F(BuilderCallTest, PlainFailuresOfABuilderReportTheFileAndTheText) {
   AT_TTicket ticket("runstandard", parameters);
   CAD::RunStandardTicketData record;
   EXPECT_THROW(task.BuildRunStandardTicket(ticket, input, record), TaskError);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{
-                          "message 2 shapejobs.message.couldnotresolve <nosuchname/>",
-                          "message 2 shapejobs.error.CouldNotGetFileInfo " + input.ToString().str() +
-                              " Veltrop: <nosuchname/> failed to resolved:"}));
+  EXPECT_EQ(Errors(),
+            (std::vector<std::string>{"message 2 shapejobs.message.couldnotresolve <nosuchname/>",
+                                      "message 2 shapejobs.error.CouldNotGetFileInfo " + input.ToString().str() +
+                                          " Veltrop: <nosuchname/> failed to resolved:"}));
 }
 
 TEST_F(BuilderCallTest, ShopCardRowsAndWhatPassesOn) {
@@ -94,7 +93,9 @@ TEST_F(BuilderCallTest, ShopCardRowsAndWhatPassesOn) {
 }
 
 TEST_F(BuilderCallTest, SplitDesignRows) {
-  Set({{"SELECT_DESIGN", "path"}, {"STANDARD_PATH", "xpath:/job/design"}, {"COMMAND_SCRIPT", ""},
+  Set({{"SELECT_DESIGN", "path"},
+       {"STANDARD_PATH", "xpath:/job/design"},
+       {"COMMAND_SCRIPT", ""},
        {"PRINT_ITEM", "Lid"}});
   AT_TTicket ticket("splitdesign", parameters);
   CAD::SplitDesignTicketData record;
@@ -144,7 +145,6 @@ TEST_F(BuilderCallTest, InputFilesThatExpandEntitiesWithoutBoundAreRefused) {
   ASSERT_EQ(Errors().size(), 1u);
   EXPECT_EQ(Errors()[0].rfind("message 2 shapejobs.error.NonWellFormedXML " + bomb.ToString().str(), 0), 0u);
   EXPECT_NE(Errors()[0].find("entity"), std::string::npos) << Errors()[0];
-
 }
 
 TEST_F(BuilderCallTest, ShopCardEntityBombIsRefused) {

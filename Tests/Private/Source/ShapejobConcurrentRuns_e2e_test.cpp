@@ -10,9 +10,9 @@
 // Rounds are few by default; SHAPEJOB_SOAK_ROUNDS sets more.
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,15 +207,19 @@ class ConcurrentRunsTest : public e2e::Site {
   std::string LayoutTicket(const std::string& id, const std::string& output, int templates) {
     std::string list = "<Templates>";
     for (int i = 0; i < templates; ++i) {
-      list += "<Item><FormatClass>FC-" + std::to_string(i) + "</FormatClass><Template>" SHAPEJOB_SOURCE_DIR
+      list += "<Item><FormatClass>FC-" + std::to_string(i) +
+              "</FormatClass><Template>" SHAPEJOB_SOURCE_DIR
               "/examples/cad/templates/sheet-1020x720.MFG</Template><Grain>Vertical</Grain><Fill>YES</Fill>"
               "<Shrink>Both</Shrink></Item>";
     }
     folder_.Write(output + "-templates.xml", list + "</Templates>");
     std::vector<TicketXml::Dict> fields;
-    for (const auto& [name, element] : std::vector<std::pair<std::string, std::string>>{
-             {"Format Class", "FormatClass"}, {"MFG Template", "Template"}, {"Grain Direction", "Grain"},
-             {"Fill Sheet", "Fill"}, {"Shrink Sheet Size", "Shrink"}}) {
+    for (const auto& [name, element] :
+         std::vector<std::pair<std::string, std::string>>{{"Format Class", "FormatClass"},
+                                                          {"MFG Template", "Template"},
+                                                          {"Grain Direction", "Grain"},
+                                                          {"Fill Sheet", "Fill"},
+                                                          {"Shrink Sheet Size", "Shrink"}}) {
       fields.push_back(
           {{"LAYOUT_PARAM", name}, {"LAYOUT_PARAM_XML_ELEMENT", element}, {"LAYOUT_PARAM_DEFAULT_VALUE", ""}});
     }
@@ -306,8 +310,7 @@ class ConcurrentRunsTest : public e2e::Site {
   static std::string EndedRunsSection() {
     PausedChild ended;
     ended.Reap();
-    return "[ended]\nDriver=SQL Server\nDESCRIPTION=New Temporary DSN for Shapejob (run " + ended.Id().Text() +
-           ")\n\n";
+    return "[ended]\nDriver=SQL Server\nDESCRIPTION=New Temporary DSN for Shapejob (run " + ended.Id().Text() + ")\n\n";
   }
 
   // The .MFG files a layout wrote into `output`.
@@ -808,9 +811,8 @@ struct Layout {
   const char* name;
   std::function<std::string(const std::string&)> of;
 };
-const Layout kLayouts[] = {{"OdbcinstLayout", [](const std::string& text) { return text; }},
-                           {"ByHand", ByHand},
-                           {"CrlfLineEnds", Crlf}};
+const Layout kLayouts[] = {
+    {"OdbcinstLayout", [](const std::string& text) { return text; }}, {"ByHand", ByHand}, {"CrlfLineEnds", Crlf}};
 
 void PrintTo(const Layout& layout, std::ostream* out) { *out << layout.name; }
 void PrintTo(const SiteEdit& edit, std::ostream* out) { *out << edit.name; }
@@ -938,7 +940,10 @@ TEST_F(ConcurrentRunsTest, AProcessThatProcHidesStillRuns) {
     GTEST_SKIP() << "no /proc of its own can be mounted here";
   }
   const std::vector<std::string> hidden = {
-      "unshare", "-m", "sh", "-c",
+      "unshare",
+      "-m",
+      "sh",
+      "-c",
       "mount -t proc -o hidepid=2 proc /proc && exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"",
       "sh"};
   site_ini::Write(site_ini::kSections);
@@ -971,7 +976,8 @@ TEST_F(ConcurrentRunsTest, ARunKilledWithItsContainerHasEnded) {
   boxed->Finish();
   auto retry = Start("split", "boxed", "retry");
   EXPECT_EQ(retry->Finish().status, 0) << Printed(retry->Finish());
-  EXPECT_TRUE(retry->Finish().Has("log \"Removed temporary ODBC Data Source boxed left behind by a run that ended\\n\""));
+  EXPECT_TRUE(
+      retry->Finish().Has("log \"Removed temporary ODBC Data Source boxed left behind by a run that ended\\n\""));
   EXPECT_TRUE(SiteWhole());
   EXPECT_TRUE(TempBaseEmpty()) << "the killed run's temporary folder is gone";
 }

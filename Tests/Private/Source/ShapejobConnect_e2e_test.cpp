@@ -28,9 +28,9 @@ TEST_F(ConnectTest, ConventionalServerGetsADataSourceALoginAndItsDefaults) {
     EXPECT_EQ(sources["task12"][0], (std::pair<std::string, std::string>{"Driver", "SQL Server"}));
 
     EXPECT_EQ(sink.Starting("message 2"), std::vector<std::string>{});
-    for (const char* expected : {"message 0 shapejobs.message.dravostarting", "message 0 shapejobs.message.dravostdstarting",
-                                 "message 0 shapejobs.info.initconnection task12",
-                                 "message 0 shapejobs.info.databaseloginsuccess"}) {
+    for (const char* expected :
+         {"message 0 shapejobs.message.dravostarting", "message 0 shapejobs.message.dravostdstarting",
+          "message 0 shapejobs.info.initconnection task12", "message 0 shapejobs.info.databaseloginsuccess"}) {
       EXPECT_EQ(sink.Starting(expected).size(), 1u) << expected;
     }
     EXPECT_EQ(sink.Starting("message 0 shapejobs.info.UsingDatabase"),
@@ -172,9 +172,8 @@ TEST_F(RefusedConnectTest, RefusedSwitchOfTheDataSourceIsReportedWithTheApplicat
 TEST_F(RefusedConnectTest, RefusedDefaultsAreReportedWithTheApplicationsText) {
   Force("SetDefaultsLocation status=2 error=No access to sysdflt.adf");
   EXPECT_THROW(task.ConnectServer(Conventional()), TaskError);
-  EXPECT_EQ(sink.Starting("message 2"),
-            std::vector<std::string>{"message 2 shapejobs.error.FailedToSetDefaultsPath " + defaults_ +
-                                     " No access to sysdflt.adf"});
+  EXPECT_EQ(sink.Starting("message 2"), std::vector<std::string>{"message 2 shapejobs.error.FailedToSetDefaultsPath " +
+                                                                 defaults_ + " No access to sysdflt.adf"});
   EXPECT_TRUE(odbc_.DataSources().empty());
 }
 

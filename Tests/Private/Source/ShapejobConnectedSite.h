@@ -23,8 +23,8 @@ struct SandboxFirst {
 class ConnectTest : protected SandboxFirst, public TaskTest {
  protected:
   ConnectTest() {
-    database_ = odbc_.CreateDatabase("designs.sqlite", ReadFile(std::string(SHAPEJOB_SOURCE_DIR) +
-                                                                "/examples/cad/database.sql"));
+    database_ = odbc_.CreateDatabase("designs.sqlite",
+                                     ReadFile(std::string(SHAPEJOB_SOURCE_DIR) + "/examples/cad/database.sql"));
     defaults_ = odbc_.Folder().File("Defaults");
     std::filesystem::create_directories(defaults_);
     std::filesystem::copy_file(std::string(SHAPEJOB_SOURCE_DIR) + "/examples/cad/Defaults/boards.xml",

@@ -5,11 +5,11 @@
 // sections stay byte for byte as they were.
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,8 +97,7 @@ TEST_F(DataSourcesTest, NamesThatOdbcIniCannotKeepAsADataSourceAreRefused) {
   };
   for (const auto& [name, reason] : cases) {
     const std::string refusal = Refusal(Record("h", "d"), name);
-    EXPECT_EQ(refusal.rfind("Failed to create temporary ODBC Data Source: the data-source name ", 0), 0u)
-        << refusal;
+    EXPECT_EQ(refusal.rfind("Failed to create temporary ODBC Data Source: the data-source name ", 0), 0u) << refusal;
     EXPECT_NE(refusal.find(reason), std::string::npos) << name << ": " << refusal;
   }
   EXPECT_EQ(site_ini::Read(), kSections);
@@ -107,8 +106,7 @@ TEST_F(DataSourcesTest, NamesThatOdbcIniCannotKeepAsADataSourceAreRefused) {
 TEST_F(DataSourcesTest, ValuesOverTwoHundredFiftyFiveCharactersCannotBeCarried) {
   const std::string overlong(256, 'x');
   const std::string host = Refusal(Record(overlong, "d"), "task1");
-  EXPECT_NE(host.find("the host holds more characters (256) than an ODBC attribute can carry (255)"),
-            std::string::npos)
+  EXPECT_NE(host.find("the host holds more characters (256) than an ODBC attribute can carry (255)"), std::string::npos)
       << host;
   const std::string database = Refusal(Record("h", overlong), "task1");
   EXPECT_NE(database.find("the database holds more characters (256)"), std::string::npos) << database;
@@ -176,9 +174,9 @@ TEST_F(DataSourcesTest, ACreationRemovesOnlyTheDataSourcesOfEndedRunsOfThisNames
   SQLUtilities::CreateTemporaryDataSource(Record("h", "d"), created, "task7", false,
                                           [&reported](const QK_TString& line) { reported.push_back(line.str()); });
   EXPECT_EQ(created, "task7");
-  EXPECT_EQ(reported, (std::vector<std::string>{
-                          "Removed temporary ODBC Data Source earlierboot left behind by a run that ended",
-                          "Removed temporary ODBC Data Source endedrun left behind by a run that ended"}));
+  EXPECT_EQ(reported,
+            (std::vector<std::string>{"Removed temporary ODBC Data Source earlierboot left behind by a run that ended",
+                                      "Removed temporary ODBC Data Source endedrun left behind by a run that ended"}));
   SQLUtilities::RemoveTemporaryDataSource(Record("h", "d"), "task7", false);
   EXPECT_EQ(site_ini::Read(), kept);
 }
@@ -186,7 +184,8 @@ TEST_F(DataSourcesTest, ACreationRemovesOnlyTheDataSourcesOfEndedRunsOfThisNames
 TEST_F(DataSourcesTest, ARunningRunOfTheSameTaskIsRefusedAndOneOfAnotherTaskMakesASuffix) {
   PausedChild live;
   const std::string section = "[ordera]\nDriver=SQL Server\nDESCRIPTION=New Temporary DSN for Shapejob (run " +
-                              QK_TProcessId::Of(live.Pid()).Text() + " task " + SQLUtilities::TextKey("order-a") + ")\n\n";
+                              QK_TProcessId::Of(live.Pid()).Text() + " task " + SQLUtilities::TextKey("order-a") +
+                              ")\n\n";
   site_ini::Write(std::string(kSections) + section);
 
   QK_TString created;
@@ -198,9 +197,9 @@ TEST_F(DataSourcesTest, ARunningRunOfTheSameTaskIsRefusedAndOneOfAnotherTaskMake
               "a data source named ORDERA exists already: a run of that task is still going");
   }
   std::vector<std::string> reported;
-  SQLUtilities::CreateTemporaryDataSource(Record("h", "d"), created, "ordera", false,
-                                          [&reported](const QK_TString& line) { reported.push_back(line.str()); },
-                                          "ordera");
+  SQLUtilities::CreateTemporaryDataSource(
+      Record("h", "d"), created, "ordera", false,
+      [&reported](const QK_TString& line) { reported.push_back(line.str()); }, "ordera");
   EXPECT_EQ(created, "ordera_2");
   EXPECT_EQ(reported, (std::vector<std::string>{
                           "A running run of another task has the ODBC Data Source ordera: this run uses ordera_2"}));
@@ -290,8 +289,10 @@ TEST_F(DataSourcesTest, AJournalThatAStoppedWriterLeftIsUsedOnceBeforeTheNextCha
   for (const std::string& kept : {second, former}) {
     EXPECT_TRUE(std::filesystem::exists(kept + ".not-used"));
     EXPECT_NE(std::find(reported.begin(), reported.end(),
-                        "Left " + ini + " as it is: " + kept + " is the journal of a former version, which is not "
-                        "used; kept as " + kept + ".not-used"),
+                        "Left " + ini + " as it is: " + kept +
+                            " is the journal of a former version, which is not "
+                            "used; kept as " +
+                            kept + ".not-used"),
               reported.end());
     unlink((kept + ".not-used").c_str());
   }
@@ -399,7 +400,8 @@ TEST_F(DataSourcesTest, TheNextChangeSaysMendedOnlyWhereItChangedTheFile) {
       {kSections + own.substr(0, 12), "Mended " + ini, kSections},
       {kSections + own, "Mended " + ini, kSections},
       {moved + own.substr(0, 12), "Mended " + ini, moved},
-      {moved + own.substr(0, 12) + "\nExtra=1\n", "Left " + ini + " as it is", moved + own.substr(0, 12) + "\nExtra=1\n"},
+      {moved + own.substr(0, 12) + "\nExtra=1\n", "Left " + ini + " as it is",
+       moved + own.substr(0, 12) + "\nExtra=1\n"},
   };
   for (const auto& test : cases) {
     const std::string copy = PutCreateJournal(own, ini);
@@ -430,7 +432,9 @@ TEST_F(DataSourcesTest, OnlyJournalsOfTrustedAccountsAreUsed) {
   }
 
   std::vector<std::string> reported;
-  { SQLUtilities::OdbcIniChange change(ini, [&reported](const QK_TString& line) { reported.push_back(line.str()); }); }
+  {
+    SQLUtilities::OdbcIniChange change(ini, [&reported](const QK_TString& line) { reported.push_back(line.str()); });
+  }
   EXPECT_EQ(site_ini::Read(), kSections);
   EXPECT_FALSE(std::filesystem::exists(halfWritten)) << "a journal cut short while it was written goes";
   std::string said;
@@ -552,13 +556,10 @@ TEST(MisshapenServerEntriesTest, AreLeftOutWithTheirPathLoggedAndTheOthersStay) 
   EXPECT_EQ(servers[0].name, "Good") << "a tree of the other kind of server is not read";
   EXPECT_EQ(servers[0].host, "h");
   ASSERT_EQ(logged.size(), 3u);
-  EXPECT_EQ(
-      logged[0],
-      "Skipping the CAD server Flat: its entry /Resources/CAD/Servers/Flat is not a tree of settings\n");
-  EXPECT_NE(logged[1].find(" /Resources/DatabasesExternal/BadDatabase is not a tree"), std::string::npos)
-      << logged[1];
-  EXPECT_NE(logged[2].find(" /Resources/Internet/Servers/BadLogin is not a tree"), std::string::npos)
-      << logged[2];
+  EXPECT_EQ(logged[0],
+            "Skipping the CAD server Flat: its entry /Resources/CAD/Servers/Flat is not a tree of settings\n");
+  EXPECT_NE(logged[1].find(" /Resources/DatabasesExternal/BadDatabase is not a tree"), std::string::npos) << logged[1];
+  EXPECT_NE(logged[2].find(" /Resources/Internet/Servers/BadLogin is not a tree"), std::string::npos) << logged[2];
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ class DesignInfoTest : public e2e::Site {
     return Run(std::vector<std::string>{input}, outputName, parameters, scenario);
   }
   // The same with several inputs.
-  ProgramRun Run(const std::vector<std::string>& inputs, const std::string& outputName,
-                 const Parameters& parameters, const std::string& scenario = "") {
+  ProgramRun Run(const std::vector<std::string>& inputs, const std::string& outputName, const Parameters& parameters,
+                 const std::string& scenario = "") {
     TicketXml ticket("exportdesigninfo", "e2e-info-1");
     ticket.Attribute("outputDir", "out").Attribute("outputName", outputName);
     for (const std::string& input : inputs) ticket.Input(input);
@@ -90,7 +90,9 @@ const char kMessage[] = "message 0 shapejobs.message.";
 // and replaced by the defaults; they do not make the export a warning.
 TEST_F(DesignInfoTest, SingleDesignWithThumbnailAndPrintItemImages) {
   ProgramRun run = Run(Design("tuck-end.kpx"), "card",
-                       {{"EXPORT_THUMBNAIL", "true"}, {"THUMBNAIL_WIDTH", "9"}, {"THUMBNAIL_HEIGHT", "150px"},
+                       {{"EXPORT_THUMBNAIL", "true"},
+                        {"THUMBNAIL_WIDTH", "9"},
+                        {"THUMBNAIL_HEIGHT", "150px"},
                         {"THUMBNAIL_QUALITY", "Best"}});
   const std::string m = kMessage;
   EXPECT_TRUE(InOrder(run, {
@@ -129,14 +131,13 @@ TEST_F(DesignInfoTest, SingleDesignWithThumbnailAndPrintItemImages) {
 
   // The CAD application's description with "Extra" as the root's last child.
   const std::string document = ReadFile(Output("card.xml"));
-  EXPECT_TRUE(HasInOrder(document, {"?><DESIGN ", "name=\"tuck-end\"", "<Extra><Thumbnail><Path>" +
-                                        Output("card.JPG") + "</Path></Thumbnail><PrintItems>",
+  EXPECT_TRUE(HasInOrder(document, {"?><DESIGN ", "name=\"tuck-end\"",
+                                    "<Extra><Thumbnail><Path>" + Output("card.JPG") + "</Path></Thumbnail><PrintItems>",
                                     "Name=\"Front\" URL=\"" + Output("card_Front.JPG") + "\"",
                                     "Name=\"Back\" URL=\"" + Output("card_Back.JPG") + "\""}));
   const std::string trimmed = document.substr(0, document.find_last_not_of(" \r\n") + 1);
   const std::string last = "</Extra></DESIGN>";
-  EXPECT_TRUE(trimmed.size() >= last.size() &&
-              trimmed.compare(trimmed.size() - last.size(), last.size(), last) == 0)
+  EXPECT_TRUE(trimmed.size() >= last.size() && trimmed.compare(trimmed.size() - last.size(), last.size(), last) == 0)
       << document;
 }
 
@@ -145,8 +146,10 @@ TEST_F(DesignInfoTest, SingleDesignWithThumbnailAndPrintItemImages) {
 // only listed.
 TEST_F(DesignInfoTest, MenusPrintItemsAndDocumentPlots) {
   ProgramRun run = Run(Design("tuck-end.kpx"), "card",
-                       {{"EXPORT_MENU_VARIABLES", "true"}, {"EXPORT_DOCPLOTS", "1"},
-                        {"THUMBNAIL_WIDTH", "120"}, {"THUMBNAIL_HEIGHT", "90"}});
+                       {{"EXPORT_MENU_VARIABLES", "true"},
+                        {"EXPORT_DOCPLOTS", "1"},
+                        {"THUMBNAIL_WIDTH", "120"},
+                        {"THUMBNAIL_HEIGHT", "90"}});
   const std::string m = kMessage;
   EXPECT_TRUE(InOrder(run, {
                                m + "shopcarddesign \"" + Reference("tuck-end.kpx") + "\"",
@@ -165,8 +168,8 @@ TEST_F(DesignInfoTest, MenusPrintItemsAndDocumentPlots) {
 
   // Kind-3 menus plot each item, the others the whole menu; the first
   // menu is marked without a plot.
-  const std::vector<std::string> plots = {"Insidedimensions_1", "Insidedimensions_2", "Insidedimensions_3",
-                                          "Flaps_1", "Flaps_2", "Texts"};
+  const std::vector<std::string> plots = {
+      "Insidedimensions_1", "Insidedimensions_2", "Insidedimensions_3", "Flaps_1", "Flaps_2", "Texts"};
   std::vector<std::string> registered;
   std::vector<std::string> entries;
   for (const std::string& plot : plots) {
@@ -187,7 +190,8 @@ TEST_F(DesignInfoTest, MenusPrintItemsAndDocumentPlots) {
       "<Extra><Menus><Menu name=\"Style\" type=\"Variable\"/>",
       "<Menu name=\"Inside dimensions\" type=\"Style Choice\"><L>60</L><W>40</W><D>100</D></Menu>",
       "<CUSTOMER__TXT>Example Foods</CUSTOMER__TXT><ARTICLE__TXT>Tea, 20 bags</ARTICLE__TXT></Menu></Menus>",
-      "<PrintItems><Item Id=\"1\" Name=\"Front\">", "<Item Id=\"2\" Name=\"Back\">",
+      "<PrintItems><Item Id=\"1\" Name=\"Front\">",
+      "<Item Id=\"2\" Name=\"Back\">",
       "</PrintItems><Docplots>"};
   expected.insert(expected.end(), entries.begin(), entries.end());
   expected.push_back("</Docplots></Extra></DESIGN>");
@@ -199,25 +203,27 @@ TEST_F(DesignInfoTest, MenusPrintItemsAndDocumentPlots) {
 // listed as a plot; the export goes on and ends as a warning.
 TEST_F(DesignInfoTest, FailedImagesAreReportedAndLeftOut) {
   ProgramRun run = Run(Design("tuck-end.kpx"), "card",
-                       {{"EXPORT_THUMBNAIL", "true"}, {"EXPORT_DOCPLOTS", "true"}, {"THUMBNAIL_WIDTH", "120"},
-                        {"THUMBNAIL_HEIGHT", "90"}, {"THUMBNAIL_QUALITY", "Low"}},
+                       {{"EXPORT_THUMBNAIL", "true"},
+                        {"EXPORT_DOCPLOTS", "true"},
+                        {"THUMBNAIL_WIDTH", "120"},
+                        {"THUMBNAIL_HEIGHT", "90"},
+                        {"THUMBNAIL_QUALITY", "Low"}},
                        "Control.ExportImage status=3 error=No room\n"
                        "Standard.Plot status=5 menu=3 error=The plotter is out of paper\n");
   const std::string m = "message 1 shapejobs.message.";
-  EXPECT_TRUE(InOrder(run, {
-                               m + "exportthumbnailfailed \"No room\" \"" + Output("card.JPG") + "\"",
-                               m + "failedtogenerateprintitemthumbnail \"" + Output("card_Front.JPG") +
-                                   "\" \"No room\"",
-                               m + "failedtogenerateprintitemthumbnail \"" + Output("card_Back.JPG") +
-                                   "\" \"No room\"",
-                               "message 2 shapejobs.warning.failedtogeneratedocplot \"Flaps\"",
-                               "message 2 shapejobs.warning.errormessage \"The plotter is out of paper\"",
-                               "output Warning " + Output("card.xml"),
-                               "output Thumbnail " + Output("tuck-end_Insidedimensions_3.JPG"),
-                               "output Thumbnail " + Output("tuck-end_Texts.JPG"),
-                               "output Warning " + Output("card.xml"),
-                               "result 1",
-                           }));
+  EXPECT_TRUE(
+      InOrder(run, {
+                       m + "exportthumbnailfailed \"No room\" \"" + Output("card.JPG") + "\"",
+                       m + "failedtogenerateprintitemthumbnail \"" + Output("card_Front.JPG") + "\" \"No room\"",
+                       m + "failedtogenerateprintitemthumbnail \"" + Output("card_Back.JPG") + "\" \"No room\"",
+                       "message 2 shapejobs.warning.failedtogeneratedocplot \"Flaps\"",
+                       "message 2 shapejobs.warning.errormessage \"The plotter is out of paper\"",
+                       "output Warning " + Output("card.xml"),
+                       "output Thumbnail " + Output("tuck-end_Insidedimensions_3.JPG"),
+                       "output Thumbnail " + Output("tuck-end_Texts.JPG"),
+                       "output Warning " + Output("card.xml"),
+                       "result 1",
+                   }));
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.Starting("output Thumbnail ").size(), 4u) << "the three menu-2 plots and the last one";
   for (const std::string& line : run.Starting("output Thumbnail ")) {
@@ -236,12 +242,14 @@ TEST_F(DesignInfoTest, FailedImagesAreReportedAndLeftOut) {
 // descriptions, the images numbered by the design's place in the list and
 // named after the design; a design's own attributes win over the ticket's.
 TEST_F(DesignInfoTest, ListOfADesignAndAManufacturingFile) {
-  const std::string list = folder_.Write(
-      "designs.xml", "<Designs><Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("designs") +
-                         "\"/><Design Name=\"sheet.MFG\" Path=\"" + folder_.File("designs") +
-                         "\" width=\"80\"/></Designs>");
+  const std::string list =
+      folder_.Write("designs.xml", "<Designs><Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("designs") +
+                                       "\"/><Design Name=\"sheet.MFG\" Path=\"" + folder_.File("designs") +
+                                       "\" width=\"80\"/></Designs>");
   ProgramRun run = Run(list, "card",
-                       {{"EXPORT_THUMBNAIL", "true"}, {"THUMBNAIL_WIDTH", "120"}, {"THUMBNAIL_HEIGHT", "90"},
+                       {{"EXPORT_THUMBNAIL", "true"},
+                        {"THUMBNAIL_WIDTH", "120"},
+                        {"THUMBNAIL_HEIGHT", "90"},
                         {"THUMBNAIL_QUALITY", "Medium"}});
   const std::string m = kMessage;
   EXPECT_TRUE(InOrder(run, {
@@ -265,8 +273,7 @@ TEST_F(DesignInfoTest, ListOfADesignAndAManufacturingFile) {
                            }));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.Starting("output XML ").size(), 1u);
-  for (const char* image :
-       {"tuck-end_Thumbnail_1.JPG", "tuck-end_PrintItem_Front_1.JPG", "sheet_Thumbnail_2.JPG"}) {
+  for (const char* image : {"tuck-end_Thumbnail_1.JPG", "tuck-end_PrintItem_Front_1.JPG", "sheet_Thumbnail_2.JPG"}) {
     EXPECT_TRUE(IsJpeg(Output(image))) << image;
   }
   const std::string sheet = ImageExport("sheet_Thumbnail_2.JPG");
@@ -275,15 +282,13 @@ TEST_F(DesignInfoTest, ListOfADesignAndAManufacturingFile) {
 
   // Both descriptions under one "Results" root, each with its "Extra".
   const std::string document = ReadFile(Output("card.xml"));
-  EXPECT_TRUE(HasInOrder(document, {"?><Results><DESIGN ", "name=\"tuck-end\"",
-                                    "<Extra><Thumbnail><Path>" + Output("tuck-end_Thumbnail_1.JPG"),
-                                    "URL=\"" + Output("tuck-end_PrintItem_Front_1.JPG") + "\"",
-                                    "</Extra></DESIGN><LAYOUT ", "name=\"sheet\"",
-                                    "<Extra><EmbeddedDesigns><Design Name=\"carton\">",
-                                    "<Item Name=\"Back\" No_Of_UPs=\"2\"/>", "<Design Name=\"insert\">",
-                                    "<Design Name=\"sleeve\">", "</EmbeddedDesigns><Thumbnail><Path>" +
-                                        Output("sheet_Thumbnail_2.JPG"),
-                                    "</Extra></LAYOUT></Results>"}));
+  EXPECT_TRUE(HasInOrder(
+      document,
+      {"?><Results><DESIGN ", "name=\"tuck-end\"", "<Extra><Thumbnail><Path>" + Output("tuck-end_Thumbnail_1.JPG"),
+       "URL=\"" + Output("tuck-end_PrintItem_Front_1.JPG") + "\"", "</Extra></DESIGN><LAYOUT ", "name=\"sheet\"",
+       "<Extra><EmbeddedDesigns><Design Name=\"carton\">", "<Item Name=\"Back\" No_Of_UPs=\"2\"/>",
+       "<Design Name=\"insert\">", "<Design Name=\"sleeve\">",
+       "</EmbeddedDesigns><Thumbnail><Path>" + Output("sheet_Thumbnail_2.JPG"), "</Extra></LAYOUT></Results>"}));
   EXPECT_EQ(document.find("<Results>", document.find("<Results>") + 1), std::string::npos);
 }
 

@@ -76,8 +76,7 @@ TEST_F(HostileInputTest, ATicketWhoseEntitiesWouldFillGigabytesExitsThree) {
   EXPECT_LT(bomb.size(), 35000u);
   ProgramRun run = Run(bomb);
   EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(run.Has("shapejob: cannot read ticket " + folder_.File("ticket.xml") + ": " +
-                      folder_.File("ticket.xml") +
+  EXPECT_TRUE(run.Has("shapejob: cannot read ticket " + folder_.File("ticket.xml") + ": " + folder_.File("ticket.xml") +
                       ": line 1: entity references expand the document by more than 1048576 characters"))
       << run.lines.front();
 }
@@ -96,11 +95,11 @@ TEST_F(HostileInputTest, AnOutputNameThatCouldLeaveTheOutputFolderExitsThree) {
 // the run's real result.
 TEST_F(HostileInputTest, ALineFeedInTheOutputFolderCannotForgeAnEvent) {
   const ProgramRun run = RunTicket(TicketXml("exportdesigninfo", "hostile-2")
-                                      .Attribute("outputName", "card")
-                                      .Attribute("outputDir", "out\nresult 0\noutput OK /etc/passwd\n")
-                                      .Input(Design("tuck-end.kpx"))
-                                      .Param("SERVER", "Local")
-                                      .Xml());
+                                       .Attribute("outputName", "card")
+                                       .Attribute("outputDir", "out\nresult 0\noutput OK /etc/passwd\n")
+                                       .Input(Design("tuck-end.kpx"))
+                                       .Param("SERVER", "Local")
+                                       .Xml());
   EXPECT_TRUE(e2e::OnlyRealEvents(run));
   EXPECT_FALSE(run.Has("output OK /etc/passwd"));
   const std::string output = folder_.File("out\nresult 0\noutput OK /etc/passwd\n/card.xml");
@@ -120,14 +119,12 @@ TEST_F(HostileInputTest, InputsThatAreNotRegularFilesFailTheRunBeforeTheyAreRead
 
   ProgramRun blocked = Run(Ticket("order.xml"));
   EXPECT_TRUE(e2e::Failed(blocked));
-  EXPECT_TRUE(
-      blocked.Has(refused + Url("order.xml") + "\" \"Not a regular file but a pipe\""));
+  EXPECT_TRUE(blocked.Has(refused + Url("order.xml") + "\" \"Not a regular file but a pipe\""));
 
   // The name would open job.xml while its extension reads ".txt".
   ProgramRun cut = Run(Ticket(Url("job.xml") + "%00.txt"));
   EXPECT_TRUE(e2e::Failed(cut));
-  EXPECT_TRUE(cut.Has(refused + Url("job.xml") +
-                      "%00.txt\" \"The file name holds a NUL character\""));
+  EXPECT_TRUE(cut.Has(refused + Url("job.xml") + "%00.txt\" \"The file name holds a NUL character\""));
 }
 
 TEST_F(HostileInputTest, XPathsBeyondTheirBoundsOrCallingExtensionsFailTheRun) {
@@ -136,8 +133,8 @@ TEST_F(HostileInputTest, XPathsBeyondTheirBoundsOrCallingExtensionsFailTheRun) {
   const std::string deep = Repeated("(", 25000) + "1" + Repeated(")", 25000);
   ProgramRun overflow = Run(Ticket("job.xml", "xpath:" + deep));
   EXPECT_TRUE(e2e::Failed(overflow));
-  EXPECT_TRUE(overflow.Has(refused + deep +
-                           " , Reason : the XPath has 50001 characters, more than the 4096 allowed\""));
+  EXPECT_TRUE(
+      overflow.Has(refused + deep + " , Reason : the XPath has 50001 characters, more than the 4096 allowed\""));
 
   // The input may declare the extensions' namespace itself.
   folder_.Write("job.xml", "<job xmlns:xalan='http://xml.apache.org/xalan'><board code='FBB'/></job>");

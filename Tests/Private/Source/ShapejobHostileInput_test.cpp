@@ -109,8 +109,8 @@ TEST_F(UntrustedDocumentTest, EntityTextIsBoundedInCharactersAsWellAsInCount) {
   EXPECT_NE(Failure(Expanding(20, true)).find(refused), std::string::npos);
 
   // A document of 31 KB whose 620 expansions would make 18 MB.
-  std::string bomb = "<!DOCTYPE r [<!ENTITY b '" + std::string(30000, 'x') + "'><!ENTITY k '" +
-                     Repeated("&b;", 30) + "'>]><r>" + Repeated("&k;", 20) + "</r>";
+  std::string bomb = "<!DOCTYPE r [<!ENTITY b '" + std::string(30000, 'x') + "'><!ENTITY k '" + Repeated("&b;", 30) +
+                     "'>]><r>" + Repeated("&k;", 20) + "</r>";
   EXPECT_LT(bomb.size(), 31000u);
   EXPECT_NE(Failure(bomb).find(refused), std::string::npos);
 }
@@ -118,14 +118,13 @@ TEST_F(UntrustedDocumentTest, EntityTextIsBoundedInCharactersAsWellAsInCount) {
 TEST_F(UntrustedDocumentTest, OnlyRegularFilesAreOpened) {
   const std::string pipe = folder.File("pipe.xml");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_EQ(SaxFailure(folder.path()), "Error at line -1 column -1:" + folder.path() +
-                                           ": Not a regular file but a folder");
+  EXPECT_EQ(SaxFailure(folder.path()),
+            "Error at line -1 column -1:" + folder.path() + ": Not a regular file but a folder");
   EXPECT_EQ(DomFailure(folder.path()), SaxFailure(folder.path()));
   EXPECT_EQ(SaxFailure(pipe), "Error at line -1 column -1:" + pipe + ": Not a regular file but a pipe");
   EXPECT_EQ(DomFailure("/dev/zero"), "Error at line -1 column -1:/dev/zero: Not a regular file but a device");
   EXPECT_EQ(SaxFailure(folder.File("missing.xml")),
-            "Error at line -1 column -1:" + folder.File("missing.xml") +
-                ": Cannot open file for reading");
+            "Error at line -1 column -1:" + folder.File("missing.xml") + ": Cannot open file for reading");
 
   // "%00" in a URL decodes to a NUL: the name the parser would open ends
   // there, while the extension is read from the whole.
@@ -180,9 +179,9 @@ TEST(TicketXPathTest, NumbersThatCanGrowWithoutBoundAreRefused) {
   EXPECT_EQ(XPathProblem("-/r/@v"), "the XPath computes with numbers (-)");
   EXPECT_EQ(XPathProblem("/r/@v + 0"), "the XPath computes with numbers (+)");
   // Names, name tests and the functions of the document's size stay.
-  for (const char* allowed : {"/job/*", "//@*", "/job/div/mod", "/order-id/number", "count(//a) > 1",
-                              "string-length(/a) = 123456789012345", "/a[last()]/b[position() = 2]",
-                              "//v[@name = '1+1*2']"}) {
+  for (const char* allowed :
+       {"/job/*", "//@*", "/job/div/mod", "/order-id/number", "count(//a) > 1", "string-length(/a) = 123456789012345",
+        "/a[last()]/b[position() = 2]", "//v[@name = '1+1*2']"}) {
     EXPECT_EQ(XPathProblem(allowed), "") << allowed;
   }
 }
@@ -208,8 +207,7 @@ const CAD::TicketFamily kFamily = {"test", &CAD::ThrowTicketException<CAD::NonWe
 class TicketReaderXPathTest : public ::testing::Test {
  protected:
   TicketReaderXPathTest()
-      : input(folder.WriteUrl("job.xml",
-                              "<job xmlns:xalan='http://xml.apache.org/xalan'><board code='FBB'/></job>")),
+      : input(folder.WriteUrl("job.xml", "<job xmlns:xalan='http://xml.apache.org/xalan'><board code='FBB'/></job>")),
         reader(task, ticket, input, kFamily) {
     task.Prepare(TW_TTaskSetup(), &sink);
   }
@@ -294,7 +292,9 @@ TEST(EventLineTest, EchoedTextsAreCutAtSixtyFourKibibytesWithAMark) {
   printer.Log("plain");
   EXPECT_EQ(out.str(), "message 0 shapejobs.boardcode.value \"" + std::string(65535, 'v') +
                            "...[cut, 105537 bytes in all]\" \"short\"\n"
-                           "log \"" + std::string(65536, 'l') + "...[cut, 70000 bytes in all]\"\n"
+                           "log \"" +
+                           std::string(65536, 'l') +
+                           "...[cut, 70000 bytes in all]\"\n"
                            "log \"plain\"\n");
 }
 

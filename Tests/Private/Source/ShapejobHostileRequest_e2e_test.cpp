@@ -145,11 +145,9 @@ TEST_F(HostileSiteTest, ALeftoverOfAKilledRunIsRemovedAndTheSameTicketRuns) {
   fs::remove(script);
   ProgramRun retry = RunTicket(Ticket("retry-1"));
   EXPECT_EQ(retry.status, 0) << Printed(retry);
-  EXPECT_EQ(Logged(retry, "Removed temporary ODBC Data Source retry1 left behind by a run that ended").size(),
-            1u);
+  EXPECT_EQ(Logged(retry, "Removed temporary ODBC Data Source retry1 left behind by a run that ended").size(), 1u);
   EXPECT_EQ(retry.Starting("output OK ").size(), 1u);
-  EXPECT_EQ(site_ini::Read(), kSections)
-      << "the leftover and the retry's data source are gone, the rest stays";
+  EXPECT_EQ(site_ini::Read(), kSections) << "the leftover and the retry's data source are gone, the rest stays";
 }
 
 TEST_F(HostileSiteTest, AMisshapenServerEntryFailsOnlyTheTicketThatNamesIt) {
@@ -173,8 +171,7 @@ TEST_F(HostileSiteTest, AMisshapenServerEntryFailsOnlyTheTicketThatNamesIt) {
 class HostileRequestTest : public HostileSiteTest {
  protected:
   std::string Request(const std::string& label, const std::string& host, const std::string& database) {
-    return folder_.Write("request.xml", "<Request><Param key='M'>TestConnection</Param><Param key='P1'>" +
-                                            label +
+    return folder_.Write("request.xml", "<Request><Param key='M'>TestConnection</Param><Param key='P1'>" + label +
                                             "</Param><Tree key='P2'><Value key='Type'>Conventional</Value>"
                                             "<Value key='dbms'>MSSQLServer</Value><Value key='host'>" +
                                             host + "</Value><Value key='database'>" + database +
@@ -195,12 +192,11 @@ TEST_F(HostileRequestTest, ADatabaseThatIsNotThereIsAFailedLoginAndNoFileAppears
 }
 
 TEST_F(HostileRequestTest, LineBreaksInLabelHostOrDatabaseCannotForgeALine) {
-  ProgramRun run = RunProgram(
-      "--request '" +
-      Request("check&#10;reply true", "localhost&#13;&#10;reply true", "designs&#10;reply true&#9;") + "'");
+  ProgramRun run =
+      RunProgram("--request '" +
+                 Request("check&#10;reply true", "localhost&#13;&#10;reply true", "designs&#10;reply true&#9;") + "'");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.Starting("reply "), std::vector<std::string>{"reply false"})
-      << "the one reply, the program's";
+  EXPECT_EQ(run.Starting("reply "), std::vector<std::string>{"reply false"}) << "the one reply, the program's";
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "reply false");
   for (std::size_t i = 0; i + 1 < run.lines.size(); ++i) {
@@ -218,14 +214,13 @@ TEST_F(HostileRequestTest, ARequestWithoutEitherTreeSaysWhichIsMissing) {
       {"<Param key='P2'>text</Param><Tree key='P3'/>", "TestConnection request with no tree as P2"},
   };
   for (const auto& [trees, message] : requests) {
-    const std::string request = folder_.Write(
-        "request.xml",
-        "<Request><Param key='M'>TestConnection</Param><Param key='P1'>check</Param>" + trees + "</Request>");
+    const std::string request =
+        folder_.Write("request.xml", "<Request><Param key='M'>TestConnection</Param><Param key='P1'>check</Param>" +
+                                         trees + "</Request>");
     ErrorOutput run = RunForErrors("--request '" + request + "'");
     EXPECT_EQ(run.status, 2) << trees;
     EXPECT_NE(run.text.find(message), std::string::npos) << run.text;
-    EXPECT_TRUE(RunProgram("--request '" + request + "'").Starting("reply ").empty())
-        << "no answer is made up";
+    EXPECT_TRUE(RunProgram("--request '" + request + "'").Starting("reply ").empty()) << "no answer is made up";
   }
   EXPECT_EQ(site_ini::Read(), kSections);
 }

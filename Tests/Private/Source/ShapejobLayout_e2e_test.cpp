@@ -36,8 +36,7 @@ const std::map<std::string, std::string> kElements = {
 // The report, parsed: the texts of the children of each element named `name`.
 std::vector<Values> ReportElements(const std::string& report, const std::string& name) {
   std::vector<Values> found;
-  const CAD::XmlDocument document =
-      CAD::DRAVOInterface::ParseXMLFile(QK_TURL::FromLocalPath(QK_TString(report)));
+  const CAD::XmlDocument document = CAD::DRAVOInterface::ParseXMLFile(QK_TURL::FromLocalPath(QK_TString(report)));
   xercesc::DOMNodeList* elements = document->getElementsByTagName(CAD::ToXmlText(QK_TString(name)).c_str());
   for (XMLSize_t i = 0; i < elements->getLength(); ++i) {
     if (elements->item(i)->getParentNode() != document->getDocumentElement()) continue;
@@ -56,12 +55,11 @@ bool IsPng(const std::string& path) { return ReadFile(path).rfind("\x89PNG\r\n\x
 class LayoutTest : public e2e::Site {
  protected:
   LayoutTest() {
-    entry_ = {
-        {"Format Class", "FC-1"},
-        {"MFG Template", std::string(SHAPEJOB_SOURCE_DIR) + "/examples/cad/templates/sheet-1020x720.MFG"},
-        {"Grain Direction", "Vertical"},
-        {"Fill Sheet", "YES"},
-        {"Shrink Sheet Size", "Both"}};
+    entry_ = {{"Format Class", "FC-1"},
+              {"MFG Template", std::string(SHAPEJOB_SOURCE_DIR) + "/examples/cad/templates/sheet-1020x720.MFG"},
+              {"Grain Direction", "Vertical"},
+              {"Fill Sheet", "YES"},
+              {"Shrink Sheet Size", "Both"}};
     parameters_ = {{"SERVER", "Local"},
                    {"SELECT_DESIGN", "path"},
                    {"STANDARD_PATH", Design("tuck-end.kpx")},
@@ -142,10 +140,9 @@ TEST_F(LayoutTest, ACleanTemplateDeliversItsFileItsPreviewAndTheReport) {
   const ProgramRun run = Run({{}});
   const std::string mfg = Out("mfg/sheet.MFG");
   const std::string preview = Out("preview/sheet.PNG");
-  EXPECT_TRUE(
-      InOrder(run, {"message 0 shapejobs.message.unit \"1\"",
-                    "message 0 shapejobs.message.outputmfgpath \"file://" + mfg + "\"", "output MFG " + mfg,
-                    "output PREVIEW " + preview, "output XMLReport " + Report(), "result 0"}));
+  EXPECT_TRUE(InOrder(run, {"message 0 shapejobs.message.unit \"1\"",
+                            "message 0 shapejobs.message.outputmfgpath \"file://" + mfg + "\"", "output MFG " + mfg,
+                            "output PREVIEW " + preview, "output XMLReport " + Report(), "result 0"}));
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(ReadFile(mfg).find("rows="), std::string::npos) << "a nested manufacturing file";
   EXPECT_TRUE(IsPng(preview));
@@ -184,8 +181,7 @@ TEST_F(LayoutTest, GrainBothAcrossTheGrainGivesFourResultsInFourFiles) {
 
 TEST_F(LayoutTest, AnEmptyFormatClassIsAnErrorOfTheReportOrFailsProduction) {
   const ProgramRun run = Run({{{"Format Class", ""}}, {}});
-  EXPECT_TRUE(
-      InOrder(run, {"message 2 shapejobs.error.formatclassempty", "output Warning " + Report(), "result 1"}));
+  EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.error.formatclassempty", "output Warning " + Report(), "result 1"}));
   EXPECT_EQ(run.status, 1);
   const std::vector<Values> errors = ReportElements(Report(), "Error");
   ASSERT_EQ(errors.size(), 1u);
@@ -196,8 +192,7 @@ TEST_F(LayoutTest, AnEmptyFormatClassIsAnErrorOfTheReportOrFailsProduction) {
   parameters_["IS_LAYOUT_FOR_PRODUCTION"] = "true";
   const ProgramRun production = Run({{{"Format Class", ""}}, {}});
   EXPECT_TRUE(Failed(production));
-  EXPECT_TRUE(production.Starting("message 0 shapejobs.message.unit").empty())
-      << "the first template ends it";
+  EXPECT_TRUE(production.Starting("message 0 shapejobs.message.unit").empty()) << "the first template ends it";
   EXPECT_FALSE(fs::exists(Report()));
 }
 
@@ -217,8 +212,7 @@ TEST_F(LayoutTest, ProductionDeliversTheLowerScrapOfTwoTemplates) {
   const ProgramRun run = Run(entries);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.Starting("output MFG "), std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG")});
-  EXPECT_EQ(run.Starting("output PREVIEW "),
-            std::vector<std::string>{"output PREVIEW " + Out("preview/sheet.PNG")});
+  EXPECT_EQ(run.Starting("output PREVIEW "), std::vector<std::string>{"output PREVIEW " + Out("preview/sheet.PNG")});
   EXPECT_TRUE(IsPng(Out("preview/sheet.PNG")));
   const std::vector<Values> results = ReportElements(Report(), "Result");
   ASSERT_EQ(results.size(), 1u);
@@ -229,10 +223,9 @@ TEST_F(LayoutTest, ProductionDeliversTheLowerScrapOfTwoTemplates) {
 TEST_F(LayoutTest, MoreOneupsThanFitDeliverNothing) {
   const ProgramRun run =
       Run({{{"Fill Sheet", "No"}, {"One Ups in X Direction", "20"}, {"One Ups in Y Direction", "20"}}});
-  EXPECT_TRUE(
-      InOrder(run, {"message 2 shapejobs.message.oneupsexceedmax",
-                    "message 2 \"ErrorMsg  Failed because One Ups exceeds max\"",
-                    "message 2 \"FormatClass  FC-1\"", "message 2 shapejobs.message.nomfggenerated"}));
+  EXPECT_TRUE(InOrder(
+      run, {"message 2 shapejobs.message.oneupsexceedmax", "message 2 \"ErrorMsg  Failed because One Ups exceeds max\"",
+            "message 2 \"FormatClass  FC-1\"", "message 2 shapejobs.message.nomfggenerated"}));
   EXPECT_TRUE(Failed(run));
 }
 
@@ -298,8 +291,7 @@ TEST_F(LayoutTest, EachFailureOfATemplateInBothModes) {
       // A scenario line and the nesting type hold for every template: the failing one is alone then,
       // and its error comes out as the "%s  %s" pairs of a run that delivered nothing.
       const bool alone = !c.scenario.empty() || c.nestingType != "Straight Nest";
-      const std::vector<Values> entries =
-          alone ? std::vector<Values>{c.first} : std::vector<Values>{c.first, {}};
+      const std::vector<Values> entries = alone ? std::vector<Values>{c.first} : std::vector<Values>{c.first, {}};
       const ProgramRun run = Run(entries, c.nestingType, c.scenario);
       if (std::string(production) == "true" || alone) {
         EXPECT_TRUE(Failed(run));
@@ -321,8 +313,7 @@ TEST_F(LayoutTest, EachFailureOfATemplateInBothModes) {
 TEST_F(LayoutTest, AMissingDesignFailsEveryTemplate) {
   parameters_["STANDARD_PATH"] = Design("missing.kpx");
   ProgramRun run = Run({{}});
-  EXPECT_TRUE(InOrder(
-      run, {"message 2 \"ErrorMsg  Design not found\"", "message 2 shapejobs.message.nomfggenerated"}));
+  EXPECT_TRUE(InOrder(run, {"message 2 \"ErrorMsg  Design not found\"", "message 2 shapejobs.message.nomfggenerated"}));
   EXPECT_TRUE(Failed(run));
   parameters_["IS_LAYOUT_FOR_PRODUCTION"] = "true";
   run = Run({{}});
@@ -347,9 +338,9 @@ TEST_F(LayoutTest, AReportThatCannotBeWrittenFailsTheRunSayingWhy) {
   parameters_["XML_OUTPUT_FOLDER"] = Out("reports");
   ASSERT_TRUE(fs::create_directories(Report()));
   run = Run({{}});
-  EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.message.exception \"" + Report() +
-                                "\" \"Cannot write the file: Is a directory\"",
-                            "result 2"}));
+  EXPECT_TRUE(InOrder(
+      run, {"message 2 shapejobs.message.exception \"" + Report() + "\" \"Cannot write the file: Is a directory\"",
+            "result 2"}));
   EXPECT_TRUE(Failed(run));
 }
 
@@ -383,10 +374,10 @@ TEST_F(LayoutTest, TwoInputsOfOneTicketKeepEachOthersFiles) {
     const ProgramRun run = Run({{}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.Starting("output "),
-              (std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG"), "output PREVIEW " + Out("preview/sheet.PNG"),
-                                        "output XMLReport " + Report(), "output MFG " + Out("mfg/sheet_1.MFG"),
-                                        "output PREVIEW " + Out("preview/sheet_1.PNG"),
-                                        "output XMLReport " + Report("report_2.XML")}));
+              (std::vector<std::string>{
+                  "output MFG " + Out("mfg/sheet.MFG"), "output PREVIEW " + Out("preview/sheet.PNG"),
+                  "output XMLReport " + Report(), "output MFG " + Out("mfg/sheet_1.MFG"),
+                  "output PREVIEW " + Out("preview/sheet_1.PNG"), "output XMLReport " + Report("report_2.XML")}));
     const std::vector<Values> first = ReportElements(Report(), "Result");
     const std::vector<Values> second = ReportElements(Report("report_2.XML"), "Result");
     ASSERT_EQ(first.size(), 1u);
@@ -394,8 +385,7 @@ TEST_F(LayoutTest, TwoInputsOfOneTicketKeepEachOthersFiles) {
     EXPECT_EQ(first[0].at("FormatClass"), "FC-1");
     EXPECT_EQ(first[0].at("MFGFilePath"), QK_TURL::FromLocalPath(QK_TString(Out("mfg/sheet.MFG"))).ToString().str());
     EXPECT_EQ(second[0].at("FormatClass"), "FC-2");
-    EXPECT_EQ(second[0].at("MFGFilePath"),
-              QK_TURL::FromLocalPath(QK_TString(Out("mfg/sheet_1.MFG"))).ToString().str());
+    EXPECT_EQ(second[0].at("MFGFilePath"), QK_TURL::FromLocalPath(QK_TString(Out("mfg/sheet_1.MFG"))).ToString().str());
     EXPECT_TRUE(IsPng(Out("preview/sheet.PNG")));
     EXPECT_TRUE(IsPng(Out("preview/sheet_1.PNG")));
   }
@@ -424,9 +414,9 @@ TEST_F(LayoutTest, ACustomVariableThatCannotBeEvaluatedFailsItsTemplate) {
   parameters_["selectType"] = "veltrop";
   customVariables_ = {{{"KEY", "width"}, {"TYPE", "Text"}, {"EXPRESSION", "@Design:x:#W$"}}};
   ProgramRun run = Run({{}});
-  EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.message.lexicalcastexception \"Invalid value\"",
-                            "message 2 \"ErrorMsg  \"", "message 2 \"FormatClass  FC-1\"",
-                            "message 2 shapejobs.message.nomfggenerated"}));
+  EXPECT_TRUE(
+      InOrder(run, {"message 2 shapejobs.message.lexicalcastexception \"Invalid value\"", "message 2 \"ErrorMsg  \"",
+                    "message 2 \"FormatClass  FC-1\"", "message 2 shapejobs.message.nomfggenerated"}));
   EXPECT_TRUE(run.Starting("message 2 shapejobs.message.exception").empty());
   EXPECT_TRUE(Failed(run));
 

@@ -16,8 +16,8 @@ namespace {
 std::string Example(const std::string& relative) { return std::string(SHAPEJOB_SOURCE_DIR) + "/examples/" + relative; }
 
 TEST(ProgramTest, RunsTheExampleTicketAgainstTheExampleSite) {
-  ProgramRun outcome = RunProgram("--ticket " + Example("tickets/run-standard.xml"),
-                               "QK_SERVER=" + Example("site/configuration.xml"));
+  ProgramRun outcome =
+      RunProgram("--ticket " + Example("tickets/run-standard.xml"), "QK_SERVER=" + Example("site/configuration.xml"));
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.lines, (std::vector<std::string>{
                                "message 0 shapejobs.stage.initializing",
@@ -82,8 +82,8 @@ class TestConnectionTest : public ::testing::Test {
   std::string Request(const std::string& serverTree, const std::string& systemTree = "") {
     return odbc_.Folder().Write("request-" + std::to_string(++count_) + ".xml",
                                 "<Request><Param key='M'>TestConnection</Param><Param key='P1'>check</Param>"
-                                "<Tree key='P2'>" + serverTree + "</Tree><Tree key='P3'>" + systemTree +
-                                    "</Tree></Request>");
+                                "<Tree key='P2'>" +
+                                    serverTree + "</Tree><Tree key='P3'>" + systemTree + "</Tree></Request>");
   }
   std::string Conventional(const std::string& database) {
     return "<Value key='Type'>Conventional</Value><Value key='dbms'>MSSQLServer</Value>"
@@ -136,9 +136,9 @@ TEST_F(TestConnectionTest, BadDatabaseAnswersFalseAndLeavesNoDataSource) {
 }
 
 TEST_F(TestConnectionTest, EnterpriseServerAnswersFalseWithoutLogin) {
-  ProgramRun outcome = RunProgram(
-      "--request " + Request("<Value key='Type'>Enterprise</Value><Value key='dbms'>MSSQLServer</Value>"
-                             "<Value key='host'>h</Value><Value key='database'>d</Value>"));
+  ProgramRun outcome =
+      RunProgram("--request " + Request("<Value key='Type'>Enterprise</Value><Value key='dbms'>MSSQLServer</Value>"
+                                        "<Value key='host'>h</Value><Value key='database'>d</Value>"));
   EXPECT_EQ(outcome.lines.back(), "reply false");
   for (const std::string& line : outcome.lines) EXPECT_EQ(line.find("Login"), std::string::npos) << line;
   EXPECT_TRUE(odbc_.DataSources().empty()) << "its data source is removed too";
@@ -146,11 +146,10 @@ TEST_F(TestConnectionTest, EnterpriseServerAnswersFalseWithoutLogin) {
 
 TEST_F(TestConnectionTest, SystemConfigurationProvidesTheDatabaseAndOtherRequestsAreIgnored) {
   ProgramRun outcome = RunProgram("--request " + Request("<Value key='Type'>Conventional</Value>",
-                                                      "<Value key='SystemConfig'>1</Value><Value key='host'>sys-host"
-                                                      "</Value><Value key='port'>99</Value>"));
+                                                         "<Value key='SystemConfig'>1</Value><Value key='host'>sys-host"
+                                                         "</Value><Value key='port'>99</Value>"));
   EXPECT_EQ(outcome.lines, (std::vector<std::string>{"[check] - Host sys-host", "[check] - Database ",
-                                                     "[check] - Port 99", "[check] - Login Failed ",
-                                                     "reply false"}))
+                                                     "[check] - Port 99", "[check] - Login Failed ", "reply false"}))
       << "no database kind: no data source, a login with an empty name";
 
   std::string other = odbc_.Folder().Write("other.xml", "<Request><Param key='M'>Other</Param></Request>");

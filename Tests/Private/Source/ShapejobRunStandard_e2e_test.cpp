@@ -104,26 +104,31 @@ TEST_F(RunStandardTest, ConventionalStandardByPathMakesTheDesign) {
   // variables and the standard's defaults, customer and description.
   const std::string design = ReadFile(Output());
   for (const char* expected :
-       {"boardCode=\"FBB-350\"", "boardDescription=\"Folding boxboard 350 g/m2\"", "printSide=\"2\"",
-        "unit=\"mm\"", "customerId=\"102\"", "description=\"Order 4711: tuck end\"",
+       {"boardCode=\"FBB-350\"", "boardDescription=\"Folding boxboard 350 g/m2\"", "printSide=\"2\"", "unit=\"mm\"",
+        "customerId=\"102\"", "description=\"Order 4711: tuck end\"",
         "parameterSet=\"Corrugated - Metric - Single design parameters\""}) {
     EXPECT_NE(design.find(expected), std::string::npos) << expected << " in\n" << design;
   }
-  for (const char* variable : {"name=\"L\" type=\"numeric\" value=\"60\"", "name=\"W\" type=\"numeric\" value=\"40\"",
-                               "name=\"D\" type=\"numeric\" value=\"100\"", "name=\"ARTICLE$\" type=\"text\" value=\"Cereal\"",
-                               "name=\"NOTE$\" type=\"text\" value=\"posted\""}) {
+  for (const char* variable :
+       {"name=\"L\" type=\"numeric\" value=\"60\"", "name=\"W\" type=\"numeric\" value=\"40\"",
+        "name=\"D\" type=\"numeric\" value=\"100\"", "name=\"ARTICLE$\" type=\"text\" value=\"Cereal\"",
+        "name=\"NOTE$\" type=\"text\" value=\"posted\""}) {
     EXPECT_NE(design.find(variable), std::string::npos) << variable << " in\n" << design;
   }
 }
 
 TEST_F(RunStandardTest, EnterpriseStandardFromTheProjectDatabase) {
-  ProgramRun run = Run({{"SERVER", "Cloud"}, {"STYLE_CATALOG", "nonStyleCatalog"}, {"PROJECT_NAME", "Cartons"},
-                        {"ENT_STD_NAME", "rsc"}, {"VERSION", "2"}, {"CUSTOMER_NAME", "Harbour Foods"}},
+  ProgramRun run = Run({{"SERVER", "Cloud"},
+                        {"STYLE_CATALOG", "nonStyleCatalog"},
+                        {"PROJECT_NAME", "Cartons"},
+                        {"ENT_STD_NAME", "rsc"},
+                        {"VERSION", "2"},
+                        {"CUSTOMER_NAME", "Harbour Foods"}},
                        {{"L", "400"}, {"W", "300"}});
   const std::string m = kMessage;
-  EXPECT_TRUE(InOrder(run, {m + "standarddesign \"@Cartons:2:rsc\"", m + "opendesignfromwcr \"@Cartons:2:rsc\"",
-                            m + "runningstandarddesign", m + "runstandardclosedesign", "output OK " + Output(),
-                            "result 0"}));
+  EXPECT_TRUE(
+      InOrder(run, {m + "standarddesign \"@Cartons:2:rsc\"", m + "opendesignfromwcr \"@Cartons:2:rsc\"",
+                    m + "runningstandarddesign", m + "runstandardclosedesign", "output OK " + Output(), "result 0"}));
   EXPECT_EQ(run.Starting("message 0 shapejobs.info.initCompany"), std::vector<std::string>{})
       << "an enterprise server records no people";
   EXPECT_NE(ReadFile(Output()).find("name=\"L\" type=\"numeric\" value=\"400\""), std::string::npos);
@@ -133,10 +138,10 @@ TEST_F(RunStandardTest, StyleCatalogueEntrySetsItsVariablesOneByOne) {
   ProgramRun run = Run({{"STYLE_CATALOG", "styleCatalog"}, {"STANDARD_STYLE_CATALOG_NAME", "RSC"}},
                        {{"L", "500"}, {"ARTICLE$", "Mugs"}});
   const std::string m = kMessage;
-  EXPECT_TRUE(InOrder(run, {m + "graindirection \"1\"", m + "unit \"1\"", m + "runstandarddesign \"RSC\"",
-                            m + "runstandardsetvariables", m + "varname \"L\"", m + "varval \"500\"",
-                            m + "varname \"ARTICLE$\"", m + "varval \"Mugs\"", m + "runningstandarddesign",
-                            "output OK " + Output(), "result 0"}));
+  EXPECT_TRUE(InOrder(
+      run, {m + "graindirection \"1\"", m + "unit \"1\"", m + "runstandarddesign \"RSC\"",
+            m + "runstandardsetvariables", m + "varname \"L\"", m + "varval \"500\"", m + "varname \"ARTICLE$\"",
+            m + "varval \"Mugs\"", m + "runningstandarddesign", "output OK " + Output(), "result 0"}));
   const std::string design = ReadFile(Output());
   EXPECT_NE(design.find("name=\"L\" type=\"numeric\" value=\"500\""), std::string::npos) << design;
   EXPECT_NE(design.find("name=\"ARTICLE$\" type=\"text\" value=\"Mugs\""), std::string::npos) << design;
@@ -155,14 +160,26 @@ TEST_F(RunStandardTest, WarningsKeepTheDesignAndMarkTheOutput) {
   const std::string m = "message 1 shapejobs.message.";
   const std::vector<Case> cases = {
       {"a variable the standard lacks", {}, {{"HEIGHT", "7"}}, "", m + "variablenotexist \"HEIGHT,7\""},
-      {"a warning condition", {}, {{"L", "30"}, {"W", "40"}}, "", m + "checkconditionviolated \"The length is less than the width\""},
-      {"a finish with remarks", {}, {}, "Standard.Finish status=2 error=Flaps trimmed\n",
+      {"a warning condition",
+       {},
+       {{"L", "30"}, {"W", "40"}},
+       "",
+       m + "checkconditionviolated \"The length is less than the width\""},
+      {"a finish with remarks",
+       {},
+       {},
+       "Standard.Finish status=2 error=Flaps trimmed\n",
        m + "runopenstandardfailed \"Flaps trimmed\""},
-      {"a save with remarks", {}, {}, "SaveDesign status=1 error=Saved with remarks\n",
+      {"a save with remarks",
+       {},
+       {},
+       "SaveDesign status=1 error=Saved with remarks\n",
        "message 1 shapejob.warning.savedesignwithinfo"},
-      {"a failing post script", {{"COMMAND_SCRIPT", "/no/such/script.txt"}}, {}, "",
-       m + "dravoerrorstring"},
-      {"an owner the database lacks", {{"OWNER_NAME", "Nobody Ltd"}}, {}, "",
+      {"a failing post script", {{"COMMAND_SCRIPT", "/no/such/script.txt"}}, {}, "", m + "dravoerrorstring"},
+      {"an owner the database lacks",
+       {{"OWNER_NAME", "Nobody Ltd"}},
+       {},
+       "",
        "message 0 shapejobs.message.ownernotfound \"Nobody Ltd\" \"\""},
   };
   for (const Case& c : cases) {
@@ -195,24 +212,44 @@ TEST_F(RunStandardTest, FailuresAreReportedByTheirOwnMessage) {
       {"print side", {{"PRINT_SIDE", "Top"}}, {}, "", {m + "invalidprintside \"Top\""}},
       {"no standard", {{"STANDARD_PATH", " "}}, {}, "", {m + "runstandardnostandarddesign"}},
       {"no board code", {{"BOARD_CODE", ""}}, {}, "", {m + "boardcodeempty"}},
-      {"unknown standard", {{"STANDARD_PATH", "/no/such/standard.kpx"}}, {}, "",
+      {"unknown standard",
+       {{"STANDARD_PATH", "/no/such/standard.kpx"}},
+       {},
+       "",
        {m + "standardnotfound \"/no/such/standard.kpx\""}},
       {"unknown board code", {{"BOARD_CODE", "XYZ-1"}, {"BOARD_DESC", ""}}, {}, "", {m + "invalidboardcode"}},
-      {"refused board description", {}, {}, "SetBoardCodeAndDescription status=4 error=Unknown board\n",
+      {"refused board description",
+       {},
+       {},
+       "SetBoardCodeAndDescription status=4 error=Unknown board\n",
        {m + "invalidboardcodedescription"}},
-      {"unknown style", {{"STYLE_CATALOG", "styleCatalog"}, {"STANDARD_STYLE_CATALOG_NAME", "Pyramid"}}, {}, "",
+      {"unknown style",
+       {{"STYLE_CATALOG", "styleCatalog"}, {"STANDARD_STYLE_CATALOG_NAME", "Pyramid"}},
+       {},
+       "",
        {m + "designnotopen"}},
-      {"refused save", {}, {}, "SaveDesign status=10 error=Disk full\n",
+      {"refused save",
+       {},
+       {},
+       "SaveDesign status=10 error=Disk full\n",
        {"message 0 \"Save Design failed GetErrorString()\" \"Disk full\"", m + "savedesignfailed"}},
-      {"a value out of range", {}, {{"L", "5000"}}, "",
-       {m + "variableerror", m + "dravoerrorstring"}},
-      {"an error condition", {}, {{"D", "500"}, {"L", "60"}}, "",
+      {"a value out of range", {}, {{"L", "5000"}}, "", {m + "variableerror", m + "dravoerrorstring"}},
+      {"an error condition",
+       {},
+       {{"D", "500"}, {"L", "60"}},
+       "",
        {m + "checkconditionviolated \"The box is more than four times as deep as it is long\"",
         m + "dravoerrorstring"}},
       // The first menu is never walked: its conditions are the final check's.
-      {"an error condition of the final check", {}, {{"GLUEFLAP", "45"}, {"W", "40"}}, "",
+      {"an error condition of the final check",
+       {},
+       {{"GLUEFLAP", "45"}, {"W", "40"}},
+       "",
        {m + "runopenstandardfailed \"The glue flap is wider than the side panel\"", m + "dravoerrorstring"}},
-      {"a failed finish", {}, {}, "Standard.Finish status=3 error=Cannot close the flaps\n",
+      {"a failed finish",
+       {},
+       {},
+       "Standard.Finish status=3 error=Cannot close the flaps\n",
        {m + "runopenstandardfailed \"Cannot close the flaps\"", m + "dravoerrorstring"}},
   };
   for (const Case& c : cases) {
@@ -226,7 +263,8 @@ TEST_F(RunStandardTest, FailuresAreReportedByTheirOwnMessage) {
       if (next < c.expected.size() && line.rfind(c.expected[next], 0) == 0) ++next;
     }
     EXPECT_EQ(next, c.expected.size()) << "missing: " << (next < c.expected.size() ? c.expected[next] : "")
-                                       << "\nprinted:\n" << Printed(run);
+                                       << "\nprinted:\n"
+                                       << Printed(run);
     EXPECT_EQ(run.Starting("output "), std::vector<std::string>{});
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "result 2");
@@ -249,11 +287,10 @@ TEST_F(RunStandardTest, OrdersOfOneOutputNameKeepTheirOwnDesigns) {
   // Without a customer each design warns: its files are on "Warning".
   ProgramRun run = Run({}, {{"L", "60"}});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.Starting("output "), (std::vector<std::string>{"output Warning " + Output(),
-                                                                "output Warning " + Output("carton_2.kpx"),
-                                                                "output Warning " + Output("carton_3.kpx")}));
-  EXPECT_EQ(run.Starting("log \"An earlier input of the ticket delivered ").size(), 2u)
-      << "each new name is logged";
+  EXPECT_EQ(run.Starting("output "),
+            (std::vector<std::string>{"output Warning " + Output(), "output Warning " + Output("carton_2.kpx"),
+                                      "output Warning " + Output("carton_3.kpx")}));
+  EXPECT_EQ(run.Starting("log \"An earlier input of the ticket delivered ").size(), 2u) << "each new name is logged";
   EXPECT_NE(ReadFile(Output()).find("boardCode=\"FBB-350\""), std::string::npos) << "the first design is kept";
   EXPECT_NE(ReadFile(Output("carton_2.kpx")).find("boardCode=\"E-KRAFT\""), std::string::npos);
   EXPECT_NE(ReadFile(Output("carton_3.kpx")).find("boardCode=\"FBB-350\""), std::string::npos);

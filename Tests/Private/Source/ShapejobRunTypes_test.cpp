@@ -67,7 +67,7 @@ TEST_F(RunTypesTest, OneRunStandardInputGoesThroughAllProgressStepsAndNamesItsOu
   EXPECT_EQ(Run("runstandard", "job", {folder.Write("in.xml", "<job/>")}), 0);
   EXPECT_EQ(seenPath, QK_TString(Out("job.kpx")));
   EXPECT_EQ(sink.Starting("progress"), (std::vector<std::string>{"progress 10", "progress 28", "progress 46",
-                                                                  "progress 82", "progress 100", "progress 100"}));
+                                                                 "progress 82", "progress 100", "progress 100"}));
   EXPECT_EQ(Outputs(), std::vector<std::string>{"output OK " + Out("job.kpx")});
   EXPECT_EQ(sink.Starting("stage").back(), "stage shapejobs.stage.ticketsuccess");
 }
@@ -88,10 +88,9 @@ TEST_F(RunTypesTest, InputsOfDifferentResultsLoseNoOutput) {
   EXPECT_EQ(sink.Starting("progress"),
             (std::vector<std::string>{"progress 5", "progress 14", "progress 24", "progress 43", "progress 52",
                                       "progress 62", "progress 71", "progress 90", "progress 100", "progress 100"}));
-  EXPECT_EQ(Outputs(),
-            (std::vector<std::string>{"output Warning " + Out("job.kpx"), "output OK " + Out("job_2.kpx")}));
+  EXPECT_EQ(Outputs(), (std::vector<std::string>{"output Warning " + Out("job.kpx"), "output OK " + Out("job_2.kpx")}));
   EXPECT_EQ(sink.logs, std::vector<std::string>{"An earlier input of the ticket delivered " + Out("job.kpx") +
-                                                 ": this input's output is " + Out("job_2.kpx")});
+                                                ": this input's output is " + Out("job_2.kpx")});
 }
 
 // Only a file the operation wrote is an output: none when it wrote
@@ -117,11 +116,11 @@ TEST_F(RunTypesTest, WhatTheOperationWroteIsRegisteredWhateverTheFilesTime) {
 
 TEST_F(RunTypesTest, FailedSecondInputStopsTheTicketWithoutHandingOverOutputs) {
   RunStandardParameters();
-  EXPECT_CALL(*cad, GenerateDesignFromStandard(_))
-      .WillOnce(Return(0))
-      .WillOnce(Invoke([](auto&) -> int { QK_THROW(CAD::SaveDesignFailed(QK_TString("/out/job.kpx"))); }));
-  EXPECT_EQ(Run("runstandard", "job", {folder.Write("a.xml", "<a/>"), folder.Write("b.xml", "<b/>"),
-                                        folder.Write("c.xml", "<c/>")}),
+  EXPECT_CALL(*cad, GenerateDesignFromStandard(_)).WillOnce(Return(0)).WillOnce(Invoke([](auto&) -> int {
+    QK_THROW(CAD::SaveDesignFailed(QK_TString("/out/job.kpx")));
+  }));
+  EXPECT_EQ(Run("runstandard", "job",
+                {folder.Write("a.xml", "<a/>"), folder.Write("b.xml", "<b/>"), folder.Write("c.xml", "<c/>")}),
             2);
   EXPECT_EQ(sink.Starting("message 0 shapejobs.log.processing").size(), 2u);
   EXPECT_EQ(sink.Starting("message 2"),
@@ -154,9 +153,10 @@ TEST_F(RunTypesTest, ShopCardWithOneOutputOfSeveralPrintItemsOfADesignFileWrites
                {"carton.dxf", "front, back", "job.kpx"}};
   for (const Case& c : cases) {
     sink.events.clear();
-    const std::string ticket =
-        folder.Write("card.xml", std::string("<Design Name=\"") + c.design + "\" Path=\"/d\"><Output Name=\"A\" "
-                                     "Copies=\"1\" PrintItem=\"" + c.printItems + "\" OutputPathName=\"/o/a\"/></Design>");
+    const std::string ticket = folder.Write("card.xml", std::string("<Design Name=\"") + c.design +
+                                                            "\" Path=\"/d\"><Output Name=\"A\" "
+                                                            "Copies=\"1\" PrintItem=\"" +
+                                                            c.printItems + "\" OutputPathName=\"/o/a\"/></Design>");
     EXPECT_CALL(*cad, GenerateShopCard(_)).WillOnce(Invoke([](CAD::ShopCardTicketData& record) {
       WriteOutput(record.outputLocation.LocalName(), *record.delivered);
       return 0;

@@ -37,8 +37,8 @@ TEST_F(RunTest, TicketWithoutInputsSucceedsAndHandsOverTheOkContext) {
 
 TEST_F(RunTest, LayoutTicketHandsOverNoContext) {
   EXPECT_EQ(Run("RunLayout"), 0);
-  EXPECT_EQ(sink.Starting("stage"), (std::vector<std::string>{"stage shapejobs.stage.layoutoptimizer",
-                                                               "stage shapejobs.stage.ticketsuccess"}));
+  EXPECT_EQ(sink.Starting("stage"),
+            (std::vector<std::string>{"stage shapejobs.stage.layoutoptimizer", "stage shapejobs.stage.ticketsuccess"}));
   EXPECT_TRUE(task.HandedOverContexts().empty());
 }
 

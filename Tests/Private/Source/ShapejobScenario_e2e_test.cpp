@@ -17,14 +17,14 @@ class StandardsScenarioTest : public ::testing::Test {
   StandardsScenarioTest() {
     location_ = folder_.File("server");
     folder_.Write("server/users.xml", "<Users><User name=\"designer\" password=\"secret\"/></Users>");
-    site_ = folder_.Write(
-        "site.xml",
-        "<Configuration><Tree key='Resources'><Tree key='CAD'><Tree key='Servers'><Tree key='Cloud'>"
-        "<Value key='Type'>Enterprise</Value></Tree></Tree></Tree><Tree key='DatabasesExternal'/>"
-        "<Tree key='Internet'><Tree key='Servers'><Tree key='Cloud'><Value key='URL'>" + location_ +
-        "</Value><Value key='UserName'>designer</Value>"
-        // "secret", scrambled the way the site stores passwords
-        "<Value key='Password'>0FC94337C354</Value></Tree></Tree></Tree></Tree></Configuration>");
+    site_ = folder_.Write("site.xml",
+                          "<Configuration><Tree key='Resources'><Tree key='CAD'><Tree key='Servers'><Tree key='Cloud'>"
+                          "<Value key='Type'>Enterprise</Value></Tree></Tree></Tree><Tree key='DatabasesExternal'/>"
+                          "<Tree key='Internet'><Tree key='Servers'><Tree key='Cloud'><Value key='URL'>" +
+                              location_ +
+                              "</Value><Value key='UserName'>designer</Value>"
+                              // "secret", scrambled the way the site stores passwords
+                              "<Value key='Password'>0FC94337C354</Value></Tree></Tree></Tree></Tree></Configuration>");
     folder_.Write("job.xml", "<job><board>FBB-350</board></job>");
     ticket_ = folder_.Write("ticket.xml", TicketXml("runstandard", "e2e-standards-1")
                                               .Attribute("outputName", "carton")

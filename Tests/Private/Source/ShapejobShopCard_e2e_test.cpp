@@ -24,8 +24,7 @@ class ShopCardTest : public e2e::Site {
  protected:
   // Runs a shop card whose XML ticket is `card` (a Design element), with
   // its output named `outputName` in the folder "out".
-  ProgramRun RunCard(const std::string& card, const std::string& outputName,
-                     const std::string& scenario = "") {
+  ProgramRun RunCard(const std::string& card, const std::string& outputName, const std::string& scenario = "") {
     return RunCards({card}, outputName, scenario);
   }
   // The same with one input per card: card.xml, card2.xml and so on.
@@ -67,32 +66,29 @@ TEST_F(ShopCardTest, OneOutputWithHooksVariablesRebuildLayersAndSave) {
                               "' RunAt='POST_OPEN'/><CommandScript Name='EXE " + folder_.File("missing.txt") +
                               "' RunAt='PRE_OUTPUT'/></CommandScript>";
   const std::string save = "<Save Name='rebuilt' Path='file://" + folder_.File("saved") + "'/>";
-  ProgramRun run =
-      RunCard(TuckEnd("RebuildDesign='1' LayerClasses='1'",
-                      variables + scripts + save + "<Output Name='card' SampleType='1' Copies='2'/>"),
-              "card.pdf");
+  ProgramRun run = RunCard(TuckEnd("RebuildDesign='1' LayerClasses='1'",
+                                   variables + scripts + save + "<Output Name='card' SampleType='1' Copies='2'/>"),
+                           "card.pdf");
   const std::string m = kMessage;
-  EXPECT_TRUE(
-      InOrder(run, {
-                       m + "shopcarddesign \"" + folder_.File("designs") + "\\\\tuck-end.kpx\"",
-                       m + "shopcarddopostopendesign \"EXE " + folder_.File("post-open.txt") + "\"",
-                       m + "shopcarddovariables",
-                       m + "shopcarddorebuild",
-                       m + "shopcarddolayers \"1\"",
-                       m + "shopcardrunpreoutput \"EXE " + folder_.File("missing.txt") + "\"",
-                       "message 2 shapejobs.message.dravoerrorstring \"Command file not found: " +
-                           folder_.File("missing.txt") + "\"",
-                       m + "shopcardrunoutput \"card\"",
-                       m + "shopcardsaverebuildurl \"file://" + folder_.File("saved/rebuilt.kpx") + "\"",
-                       m + "shopcardclosingdesign",
-                       m + "shopcardclosedesign",
-                       "output OK " + Out("card.pdf"),
-                       "result 0",
-                   }));
+  EXPECT_TRUE(InOrder(run, {
+                               m + "shopcarddesign \"" + folder_.File("designs") + "\\\\tuck-end.kpx\"",
+                               m + "shopcarddopostopendesign \"EXE " + folder_.File("post-open.txt") + "\"",
+                               m + "shopcarddovariables",
+                               m + "shopcarddorebuild",
+                               m + "shopcarddolayers \"1\"",
+                               m + "shopcardrunpreoutput \"EXE " + folder_.File("missing.txt") + "\"",
+                               "message 2 shapejobs.message.dravoerrorstring \"Command file not found: " +
+                                   folder_.File("missing.txt") + "\"",
+                               m + "shopcardrunoutput \"card\"",
+                               m + "shopcardsaverebuildurl \"file://" + folder_.File("saved/rebuilt.kpx") + "\"",
+                               m + "shopcardclosingdesign",
+                               m + "shopcardclosedesign",
+                               "output OK " + Out("card.pdf"),
+                               "result 0",
+                           }));
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(IsPdf(Out("card.pdf")));
-  const std::string written =
-      "Control.WriteOutput(\"card\", 1, \"" + Out("card.pdf") + "\") = 0 -> " + Out("card.pdf");
+  const std::string written = "Control.WriteOutput(\"card\", 1, \"" + Out("card.pdf") + "\") = 0 -> " + Out("card.pdf");
   EXPECT_EQ(JournalLines("Control.WriteOutput"), std::vector<std::string>(2, written));
 
   // The saved design: the ticket's variables, the hook's, only layer 1 on.
@@ -109,11 +105,11 @@ TEST_F(ShopCardTest, OneOutputWithHooksVariablesRebuildLayersAndSave) {
 // design's: a file per print item beside the output's path, the other
 // output whole, and the card's document lists each file made.
 TEST_F(ShopCardTest, TwoOutputsOneOfPrintItemsAreListedInTheDocument) {
-  ProgramRun run = RunCard(
-      TuckEnd("", "<Output Name='sheet' SampleType='1' Copies='1' PrintItem='front, BACK' OutputPathName='" +
-                      Out("sheet.pdf") + "'/><Output Name='whole' SampleType='1' OutputPathName='" +
-                      Out("whole.pdf") + "'/>"),
-      "card");
+  ProgramRun run =
+      RunCard(TuckEnd("", "<Output Name='sheet' SampleType='1' Copies='1' PrintItem='front, BACK' OutputPathName='" +
+                              Out("sheet.pdf") + "'/><Output Name='whole' SampleType='1' OutputPathName='" +
+                              Out("whole.pdf") + "'/>"),
+              "card");
   const std::string m = kMessage;
   EXPECT_TRUE(InOrder(run, {m + "shopcardclosedesign", m + "shopcardrunoutput \"sheet\"",
                             m + "shopcardrunoutput \"whole\"", "output OK " + Out("card.xml"), "result 0"}));
@@ -129,22 +125,20 @@ TEST_F(ShopCardTest, TwoOutputsOneOfPrintItemsAreListedInTheDocument) {
     return "<Output Name=\"" + name + "\" OutputPathName=\"" + Out(file) + "\" Result=\"Success\"/>";
   };
   const std::string rows = "<ShopCardMultipleOutputs>" + row("sheet", "sheet_Front.pdf") +
-                           row("sheet", "sheet_Back.pdf") + row("whole", "whole.pdf") +
-                           "</ShopCardMultipleOutputs>";
+                           row("sheet", "sheet_Back.pdf") + row("whole", "whole.pdf") + "</ShopCardMultipleOutputs>";
   EXPECT_NE(document.find(rows), std::string::npos) << document;
 }
 
 // A design that cannot be opened gives way to the card's fallback design.
 TEST_F(ShopCardTest, MissingDesignFallsBackToTheNotFoundPath) {
-  ProgramRun run =
-      RunCard("<Design Name='gone.kpx' Path='" + folder_.File("designs") + "' DesignNotFoundPath='" +
-                  Design("tuck-end.kpx") + "'><Output Name='card' SampleType='1'/></Design>",
-              "card.pdf");
+  ProgramRun run = RunCard("<Design Name='gone.kpx' Path='" + folder_.File("designs") + "' DesignNotFoundPath='" +
+                               Design("tuck-end.kpx") + "'><Output Name='card' SampleType='1'/></Design>",
+                           "card.pdf");
   const std::string m = kMessage;
-  EXPECT_TRUE(InOrder(run, {m + "shopcarddesign \"" + folder_.File("designs") + "\\\\gone.kpx\"",
-                            m + "shopcarddesignnotfoundpath \"" + Design("tuck-end.kpx") + "\"",
-                            m + "shopcardrunoutput \"card\"", m + "shopcardclosedesign",
-                            "output OK " + Out("card.pdf"), "result 0"}));
+  EXPECT_TRUE(InOrder(
+      run, {m + "shopcarddesign \"" + folder_.File("designs") + "\\\\gone.kpx\"",
+            m + "shopcarddesignnotfoundpath \"" + Design("tuck-end.kpx") + "\"", m + "shopcardrunoutput \"card\"",
+            m + "shopcardclosedesign", "output OK " + Out("card.pdf"), "result 0"}));
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(IsPdf(Out("card.pdf")));
 }
@@ -162,8 +156,7 @@ TEST_F(ShopCardTest, OutputFailuresAreReportedByTheirOwnMessage) {
       {"a refused output",
        "<Output Name='card' SampleType='1'/>",
        "WriteOutput status=5 error=Printer jammed\n",
-       {e + "message.shopcardrunoutputfail \"Printer jammed\"",
-        e + "message.dravoerrorstring \"Printer jammed\""}},
+       {e + "message.shopcardrunoutputfail \"Printer jammed\"", e + "message.dravoerrorstring \"Printer jammed\""}},
       {"a sample type beyond 16 bits",
        "<Output Name='card' SampleType='40000'/>",
        "",
@@ -198,7 +191,8 @@ TEST_F(ShopCardTest, ZeroCopiesMakeNothing) {
   EXPECT_TRUE(run.Starting("message 2 ").empty());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.Starting("output "), std::vector<std::string>{"output OK " + Out("card.xml")});
-  const std::string sheet = "Control.WriteOutput(\"sheet\", 1, \"" + Out("sheet.pdf") + "\") = 0 -> " + Out("sheet.pdf");
+  const std::string sheet =
+      "Control.WriteOutput(\"sheet\", 1, \"" + Out("sheet.pdf") + "\") = 0 -> " + Out("sheet.pdf");
   EXPECT_EQ(JournalLines("Control.WriteOutput"), std::vector<std::string>(2, sheet));
   EXPECT_FALSE(fs::exists(Out("proof.pdf")));
 

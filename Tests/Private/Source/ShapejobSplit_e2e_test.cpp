@@ -47,9 +47,8 @@ class SplitTest : public e2e::Site {
 TEST_F(SplitTest, KeepsTheNamedPrintItemOnly) {
   ProgramRun run = Run({});
   const std::string m = "message 0 shapejobs.message.";
-  EXPECT_TRUE(
-      InOrder(run, {m + "designname \"" + Design("gift-box.kpx") + "\"",
-                    m + "outputdesignpath \"" + Output() + "\"", "output OK " + Output(), "result 0"}));
+  EXPECT_TRUE(InOrder(run, {m + "designname \"" + Design("gift-box.kpx") + "\"",
+                            m + "outputdesignpath \"" + Output() + "\"", "output OK " + Output(), "result 0"}));
   EXPECT_EQ(run.status, 0);
   const std::string design = ReadFile(Output());
   EXPECT_NE(design.find("<PrintItem name=\"Front\""), std::string::npos) << design;
@@ -73,9 +72,8 @@ TEST_F(SplitTest, EnterpriseDesignFromTheProject) {
                         {"PRINT_ITEM", "Lid"}});
   const std::string m = "message 0 shapejobs.message.";
   const std::string reference = "\"@Cartons:3:gift-box.kpx\"";
-  EXPECT_TRUE(
-      InOrder(run, {m + "designname " + reference, m + "opendesignfromwcr " + reference,
-                    m + "outputdesignpath \"" + Output() + "\"", "output OK " + Output(), "result 0"}));
+  EXPECT_TRUE(InOrder(run, {m + "designname " + reference, m + "opendesignfromwcr " + reference,
+                            m + "outputdesignpath \"" + Output() + "\"", "output OK " + Output(), "result 0"}));
   EXPECT_EQ(run.status, 0);
   const std::string design = ReadFile(Output());
   EXPECT_NE(design.find("<PrintItem name=\"Lid\""), std::string::npos) << design;
@@ -106,15 +104,11 @@ TEST_F(SplitTest, FailuresAreReportedByTheirOwnMessage) {
         {"VERSION", "2"}},
        "",
        {e + "error.invalidfiletype \"@Cartons:2:rsc\""}},
-      {"a print item the design lacks",
-       {{"PRINT_ITEM", "Handle"}},
-       "",
-       {e + "error.noprintitemmatch \"Handle\""}},
+      {"a print item the design lacks", {{"PRINT_ITEM", "Handle"}}, "", {e + "error.noprintitemmatch \"Handle\""}},
       {"a refused deletion",
        {},
        "DeletePrintItem status=3 error=Locked\n",
-       {e + "error.deleteprintitemfailed",
-        e + "message.designpathnotfound \"" + Design("gift-box.kpx") + "\""}},
+       {e + "error.deleteprintitemfailed", e + "message.designpathnotfound \"" + Design("gift-box.kpx") + "\""}},
       {"no design", {{"STANDARD_PATH", ""}}, "", {e + "message.nodesignfound"}},
   };
   for (const Case& c : cases) {
@@ -125,7 +119,6 @@ TEST_F(SplitTest, FailuresAreReportedByTheirOwnMessage) {
     EXPECT_FALSE(fs::exists(Output()));
   }
 }
-
 
 // Two orders of one ticket, each naming its print item, and one output
 // name: the second order's design takes a name of its own and the first

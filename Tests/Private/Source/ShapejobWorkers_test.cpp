@@ -20,8 +20,8 @@ class WorkerTest : public TaskTest {
  public:
   WorkerTest() : cad(&task.ConnectMock(ConventionalServer("Local"))) {}
   // For the rows of the catch tables.
-  using TaskTest::task;
   using TaskTest::sink;
+  using TaskTest::task;
   MockDriver* cad;
   QK_TURL output = QK_TURL::FromLocalPath("/out/job.kpx");
 };
@@ -33,9 +33,9 @@ TEST_F(WorkerTest, RunStandardReportsItsStepsAndHandsTheLocalOutputPath) {
     return 5;
   }));
   EXPECT_EQ(task.ProcessRunStandard(record, output, 10.0, 90.0), 5) << "a warning result is passed on";
-  EXPECT_EQ(sink.events, (std::vector<std::string>{"progress 28",
-                                                   "message 0 shapejobs.message.generatingdesignfromstandard Local",
-                                                   "progress 46", "progress 82"}));
+  EXPECT_EQ(sink.events,
+            (std::vector<std::string>{"progress 28", "message 0 shapejobs.message.generatingdesignfromstandard Local",
+                                      "progress 46", "progress 82"}));
 }
 
 TEST_F(WorkerTest, ShopCardHandsTheOutputLocationBeforeTheOperation) {
@@ -81,7 +81,7 @@ TEST_F(WorkerTest, SplitDesignAndLayoutCallTheirOperations) {
 struct CatchRow {
   const char* name;
   std::function<void(WorkerTest&)> run;  // the worker, with its operation failing
-  const char* message;  // empty: no message
+  const char* message;                   // empty: no message
   bool logged;
 };
 
@@ -162,22 +162,36 @@ std::function<void(WorkerTest&)> LayoutFailing(std::function<void()> fail) {
 }
 
 const CatchRow kRows[] = {
-    {"RunStandardNotFound", RunStandardFailing(Throws<CAD::StandardNotFoundException>()), "message 2 shapejobs.message.standardnotfound message text", true},
-    {"RunStandardDravo", RunStandardFailing(Throws<CAD::DravoError>()), "message 2 shapejobs.message.dravoerrorstring data text", true},
-    {"SplitNotOpen", SplitFailing(Throws<CAD::DesignNotOpenException>()), "message 2 shapejobs.message.designnotopen message text", true},
-    {"SplitSave", SplitFailing(Throws<CAD::SaveDesignFailed>()), "message 2 shapejobs.message.savedesignfailed message text", true},
-    {"SplitDravo", SplitFailing(Throws<CAD::DravoError>()), "message 2 shapejobs.message.dravoerrorstring data text", true},
-    {"ShopCardNoDesign", ShopCardFailing(Throws<CAD::EmptyDesignNameException>()), "message 2 shapejobs.message.shopcardnodesign", true},
-    {"ShopCardDravo", ShopCardFailing(Throws<CAD::DravoError>()), "message 2 shapejobs.message.dravoerrorstring data text", true},
-    {"DesignInfoNothing", DesignInfoFailing(Throws<CAD::NoDesignInfoExportedException>()), "message 2 shapejobs.message.nodesigninfoexported", true},
-    {"DesignInfoNoDesign", DesignInfoFailing(Throws<CAD::EmptyDesignNameException>()), "message 2 shapejobs.message.shopcardnodesign", true},
-    {"DesignInfoDravo", DesignInfoFailing(Throws<CAD::DravoError>()), "message 2 shapejobs.message.dravoerrorstring data text", true},
-    {"LayoutNoMfg", LayoutFailing(Throws<CAD::NOMFGGenerateException>()), "message 2 shapejobs.message.nomfggenerated", false},
-    {"LayoutDravo", LayoutFailing(Throws<CAD::DravoError>()), "message 2 shapejobs.message.dravoerrorstring data text", true},
+    {"RunStandardNotFound", RunStandardFailing(Throws<CAD::StandardNotFoundException>()),
+     "message 2 shapejobs.message.standardnotfound message text", true},
+    {"RunStandardDravo", RunStandardFailing(Throws<CAD::DravoError>()),
+     "message 2 shapejobs.message.dravoerrorstring data text", true},
+    {"SplitNotOpen", SplitFailing(Throws<CAD::DesignNotOpenException>()),
+     "message 2 shapejobs.message.designnotopen message text", true},
+    {"SplitSave", SplitFailing(Throws<CAD::SaveDesignFailed>()),
+     "message 2 shapejobs.message.savedesignfailed message text", true},
+    {"SplitDravo", SplitFailing(Throws<CAD::DravoError>()), "message 2 shapejobs.message.dravoerrorstring data text",
+     true},
+    {"ShopCardNoDesign", ShopCardFailing(Throws<CAD::EmptyDesignNameException>()),
+     "message 2 shapejobs.message.shopcardnodesign", true},
+    {"ShopCardDravo", ShopCardFailing(Throws<CAD::DravoError>()),
+     "message 2 shapejobs.message.dravoerrorstring data text", true},
+    {"DesignInfoNothing", DesignInfoFailing(Throws<CAD::NoDesignInfoExportedException>()),
+     "message 2 shapejobs.message.nodesigninfoexported", true},
+    {"DesignInfoNoDesign", DesignInfoFailing(Throws<CAD::EmptyDesignNameException>()),
+     "message 2 shapejobs.message.shopcardnodesign", true},
+    {"DesignInfoDravo", DesignInfoFailing(Throws<CAD::DravoError>()),
+     "message 2 shapejobs.message.dravoerrorstring data text", true},
+    {"LayoutNoMfg", LayoutFailing(Throws<CAD::NOMFGGenerateException>()), "message 2 shapejobs.message.nomfggenerated",
+     false},
+    {"LayoutDravo", LayoutFailing(Throws<CAD::DravoError>()), "message 2 shapejobs.message.dravoerrorstring data text",
+     true},
     {"LayoutGrain", LayoutFailing(Throws<CAD::InvalidGraindirectionException>()), "", false},
     {"LayoutUnit", LayoutFailing(Throws<CAD::InvalidUnitException>()), "", false},
-    {"LayoutNoDesign", LayoutFailing(Throws<CAD::EmptyDesignNameException>()), "message 2 shapejobs.message.layoutnodesign", true},
-    {"LayoutNotFound", LayoutFailing(Throws<CAD::StandardNotFoundException>()), "message 2 shapejobs.message.standardnotfound message text", true},
+    {"LayoutNoDesign", LayoutFailing(Throws<CAD::EmptyDesignNameException>()),
+     "message 2 shapejobs.message.layoutnodesign", true},
+    {"LayoutNotFound", LayoutFailing(Throws<CAD::StandardNotFoundException>()),
+     "message 2 shapejobs.message.standardnotfound message text", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Workers, CatchTableTest, ::testing::ValuesIn(kRows),

@@ -9,8 +9,7 @@
 
 // An output named `name` of `copies` copies, to `target` when one is given.
 inline std::shared_ptr<CAD::OutputsInfo> ShopCardOutput(const char* name, const std::string& target = "",
-                                                        std::uint16_t copies = 1,
-                                                        const char* printItem = "") {
+                                                        std::uint16_t copies = 1, const char* printItem = "") {
   auto output = std::make_shared<CAD::OutputsInfo>();
   output->Name = name;
   output->SampleType = "1";

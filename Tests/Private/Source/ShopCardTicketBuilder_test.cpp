@@ -199,8 +199,7 @@ TEST_F(ShopCardTicketBuilderTest, CustomVariablesFromTheTicketList) {
 
   list.Append(QK_TAny("not a dictionary"));
   Set("CUSTOM_VARIABLES", list);
-  EXPECT_NE(Failure<QK_EException>("exportCadDesign", "/designs/box.kpx").find("CUSTOM_VARIABLES"),
-            std::string::npos);
+  EXPECT_NE(Failure<QK_EException>("exportCadDesign", "/designs/box.kpx").find("CUSTOM_VARIABLES"), std::string::npos);
 }
 
 // --- the XML ticket ---
@@ -281,8 +280,8 @@ TEST_F(ShopCardTicketBuilderTest, BadTicketsFailWithTheirClassAndMessage) {
 TEST_F(ShopCardTicketBuilderTest, TicketsThatNeedAnExternalEntityAreRefused) {
   const std::string secret = folder.Write("secret.txt", "top secret");
   const std::string input = XmlTicket("<!DOCTYPE Designs [<!ENTITY s SYSTEM \"file://" + secret +
-                                   "\">]><Designs><Design Name=\"a\"><CommandScript>&s;</CommandScript></Design>"
-                                   "<Design Name=\"b\"/></Designs>");
+                                      "\">]><Designs><Design Name=\"a\"><CommandScript>&s;</CommandScript></Design>"
+                                      "<Design Name=\"b\"/></Designs>");
   for (const char* kind : {"buildShopCard", "exportCadDesign"}) {
     const std::string message = Failure<CAD::NonWellFormedXMLException>(kind, input);
     EXPECT_NE(message.find("external entity"), std::string::npos) << message;

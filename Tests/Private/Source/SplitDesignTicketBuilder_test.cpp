@@ -34,8 +34,10 @@ class SplitDesignTicketBuilderTest : public BuilderTestBase {
 };
 
 TEST_F(SplitDesignTicketBuilderTest, FullTicketFillsTheRecordAndLogsEveryValueInOrder) {
-  Set({{"SELECT_DESIGN", " project "}, {"STANDARD_PATH", "xpath:/job/design/@path"},
-       {"COMMAND_SCRIPT", "EXE file:/s/split.sh"}, {"PRINT_ITEM", " <item/>,Base "},
+  Set({{"SELECT_DESIGN", " project "},
+       {"STANDARD_PATH", "xpath:/job/design/@path"},
+       {"COMMAND_SCRIPT", "EXE file:/s/split.sh"},
+       {"PRINT_ITEM", " <item/>,Base "},
        {"OWNER_LOCATION", "xpath:/job/owner"}});
   Build();
   EXPECT_EQ(record.selectDesign, QK_TString(" project "));
@@ -53,15 +55,21 @@ TEST_F(SplitDesignTicketBuilderTest, DesignFollowsServerAndSelection) {
   const std::vector<ServerCase> cases = {
       {"Enterprise",
        {{"SELECT_DESIGN", "project"}, {"PROJECT_NAME", "Cartons"}, {"ENT_DESIGN_NAME", " Tray "}, {"VERSION", "2"}},
-       "@Cartons:2:Tray", "projectname Cartons|designname Tray|version 2"},
+       "@Cartons:2:Tray",
+       "projectname Cartons|designname Tray|version 2"},
       {"Enterprise",
        {{"SELECT_DESIGN", "project"}, {"PROJECT_NAME", "Cartons"}, {"ENT_DESIGN_NAME", "Tray"}, {"VERSION", ""}},
-       "@Cartons:Tray", "projectname Cartons|designname Tray"},
-      {"Enterprise", {{"ENTERPRISE_PATH", "@Cartons:Lid"}, {"STANDARD_PATH", "x"}}, "@Cartons:Lid",
+       "@Cartons:Tray",
+       "projectname Cartons|designname Tray"},
+      {"Enterprise",
+       {{"ENTERPRISE_PATH", "@Cartons:Lid"}, {"STANDARD_PATH", "x"}},
+       "@Cartons:Lid",
        "designname @Cartons:Lid"},
       {"Enterprise", {{"SELECT_DESIGN", "both"}, {"ENTERPRISE_PATH", "x"}, {"STANDARD_PATH", "x"}}, "", "designname "},
-      {"Conventional", {{"SELECT_DESIGN", "project"}, {"STANDARD_PATH", " designs/lid.kpx"}, {"PROJECT_NAME", "x"}},
-       "designs/lid.kpx", "designname designs/lid.kpx"},
+      {"Conventional",
+       {{"SELECT_DESIGN", "project"}, {"STANDARD_PATH", " designs/lid.kpx"}, {"PROJECT_NAME", "x"}},
+       "designs/lid.kpx",
+       "designname designs/lid.kpx"},
       {"Conventional", {}, "", "designname "},
   };
   for (const ServerCase& c : cases) {
@@ -73,8 +81,8 @@ TEST_F(SplitDesignTicketBuilderTest, DesignFollowsServerAndSelection) {
 }
 
 TEST_F(SplitDesignTicketBuilderTest, UnreadableTicketsFailWithTheirClassAndMessage) {
-  const Parameters enterprise = {{"SELECT_DESIGN", "project"}, {"PROJECT_NAME", ""}, {"ENT_DESIGN_NAME", "Tray"},
-                                 {"VERSION", ""}};
+  const Parameters enterprise = {
+      {"SELECT_DESIGN", "project"}, {"PROJECT_NAME", ""}, {"ENT_DESIGN_NAME", "Tray"}, {"VERSION", ""}};
   Set(enterprise);
   EXPECT_EQ(Failure("Enterprise"), "BlankProjectAndDesignName2: Project Name:, Design Name:Tray");
   Set({{"PROJECT_NAME", "Cartons"}, {"VERSION", "latest"}});

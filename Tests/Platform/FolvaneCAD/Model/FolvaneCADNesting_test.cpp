@@ -20,7 +20,7 @@ Design Blank(int industry = 2) {
   design.layers = {Layer{"Print", true, {}}};
   design.printItems = {PrintItem{"Front", {1}, 1, {}}};
   design.SetLines({Line{0, 0, 200, 0, 0, {}}, Line{200, 0, 200, 120, 0, {}}, Line{200, 120, 0, 120, 0, {}},
-                  Line{0, 120, 0, 0, 0, {}}, Line{0, 60, 200, 60, 0, {}, 2}, Line{20, 20, 70, 20, 1, {}, 3}});
+                   Line{0, 120, 0, 0, 0, {}}, Line{0, 60, 200, 60, 0, {}, 2}, Line{20, 20, 70, 20, 1, {}, 3}});
   return design;
 }
 
@@ -30,8 +30,8 @@ Design Blank(int industry = 2) {
 Design Tabbed() {
   Design design;
   design.name = "tabbed";
-  const double corners[][2] = {{0, 0},    {200, 0},  {200, 60}, {160, 60}, {160, 80},
-                               {100, 80}, {100, 120}, {0, 120}, {0, 0}};
+  const double corners[][2] = {{0, 0},    {200, 0},   {200, 60}, {160, 60}, {160, 80},
+                               {100, 80}, {100, 120}, {0, 120},  {0, 0}};
   std::vector<Line> lines;
   for (std::size_t i = 0; i + 1 < std::size(corners); ++i) {
     lines.push_back(Line{corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1], 0, {}});
@@ -290,8 +290,7 @@ TEST(NestingGeometryTest, ExpressionsOfAManufacturingFileReadTheLayoutFirst) {
   EXPECT_EQ(evaluate("LENTYPE(1)").value.number, 6 * 640) << "the cut outline of every up";
   EXPECT_EQ(evaluate("LENTYPE(1 + 1) + lentype(3)").value.number, 6 * 200 + 6 * 50);
   EXPECT_EQ(evaluate("LENTYPE(7)").value.number, 0);
-  EXPECT_EQ(evaluate("LENTYPE(\"x\")").error,
-            QK_TString("LENTYPE takes one line type, a whole number from 0 to 1000"));
+  EXPECT_EQ(evaluate("LENTYPE(\"x\")").error, QK_TString("LENTYPE takes one line type, a whole number from 0 to 1000"));
   EXPECT_EQ(evaluate("AREA(2)").error, QK_TString("Unknown function: AREA"));
   EXPECT_EQ(evaluate("#MANSIZEX").value.number, 1);
 

@@ -27,8 +27,8 @@ Design FramedDesign() {
   design.name = "box";
   design.layers = {Layer{"Front artwork", true, {}}, Layer{"Back artwork", true, {}}};
   design.printItems = {PrintItem{"Front", {1}, 1, {}}, PrintItem{"Back", {2}, 1, {}}};
-  design.SetLines({Line{0, 0, 100, 0, 0, {}},   Line{100, 0, 100, 100, 0, {}}, Line{100, 100, 0, 100, 0, {}},
-                  Line{0, 100, 0, 0, 0, {}},   Line{0, 0, 100, 100, 1, {}},   Line{0, 25, 100, 25, 2, {}}});
+  design.SetLines({Line{0, 0, 100, 0, 0, {}}, Line{100, 0, 100, 100, 0, {}}, Line{100, 100, 0, 100, 0, {}},
+                   Line{0, 100, 0, 0, 0, {}}, Line{0, 0, 100, 100, 1, {}}, Line{0, 25, 100, 25, 2, {}}});
   return design;
 }
 
@@ -38,8 +38,7 @@ class PictureTest : public ::testing::Test {
   Pixels Draw(const Document& document, const char* name = "picture.png") {
     std::string path = folder_.File(name);
     QK_TString error;
-    EXPECT_TRUE(WriteImage(Picture{DrawDocument(document), {}}, kSide, kSide, 90, QK_TString(path), &error))
-        << error;
+    EXPECT_TRUE(WriteImage(Picture{DrawDocument(document), {}}, kSide, kSide, 90, QK_TString(path), &error)) << error;
     return ReadPixels(path);
   }
 
@@ -66,8 +65,7 @@ TEST_F(PictureTest, ImagesHaveTheAskedSizeAndInkWhereTheLinesAre) {
   }
   std::string wide = folder_.File("wide.png");
   QK_TString error;
-  ASSERT_TRUE(WriteImage(Picture{DrawDocument(document), {}}, 320, 200, 90, QK_TString(wide), &error))
-      << error;
+  ASSERT_TRUE(WriteImage(Picture{DrawDocument(document), {}}, 320, 200, 90, QK_TString(wide), &error)) << error;
   Pixels pixels = ReadPixels(wide);
   EXPECT_EQ(pixels.width, 320);
   EXPECT_EQ(pixels.height, 200);
@@ -127,10 +125,8 @@ TEST_F(PictureTest, RefusedPicturesLeaveNoFile) {
   EXPECT_FALSE(WriteImage(picture, 100, 100, 90, QK_TString(folder_.File("x.pdf")), &error))
       << "the image exports write no PDF";
   EXPECT_NE(error.Find("x.pdf"), QK_TString::npos) << error;
-  EXPECT_FALSE(
-      WritePicture(picture, PictureFormat::kPng, 0, 100, 90, QK_TString(folder_.File("x.png")), &error));
-  EXPECT_FALSE(
-      WritePicture(picture, PictureFormat::kJpeg, 20000, 100, 90, QK_TString(folder_.File("x.jpg")), &error));
+  EXPECT_FALSE(WritePicture(picture, PictureFormat::kPng, 0, 100, 90, QK_TString(folder_.File("x.png")), &error));
+  EXPECT_FALSE(WritePicture(picture, PictureFormat::kJpeg, 20000, 100, 90, QK_TString(folder_.File("x.jpg")), &error));
   std::string missing = folder_.File("no/such/folder/x.png");
   EXPECT_FALSE(WritePicture(picture, PictureFormat::kPng, 10, 10, 90, QK_TString(missing), &error));
   EXPECT_NE(error.Find(QK_TString(missing)), QK_TString::npos) << error;

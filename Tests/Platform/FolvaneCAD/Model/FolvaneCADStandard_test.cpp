@@ -167,9 +167,9 @@ TEST(StandardFileTest, FaultyStandardsAreRefusedWithTheReason) {
   auto error = [](const std::string& standard) {
     Standard read;
     QK_TString reason;
-    EXPECT_FALSE(ReadStandard(QK_TXml::ParseText(QK_TString("<Design><Standard>" + standard + "</Standard></Design>"),
-                                                 "test"),
-                              &read, &reason));
+    EXPECT_FALSE(
+        ReadStandard(QK_TXml::ParseText(QK_TString("<Design><Standard>" + standard + "</Standard></Design>"), "test"),
+                     &read, &reason));
     return reason.str();
   };
   EXPECT_NE(error("<Menu><Item name='L'/><Item name='l'/></Menu>").find("item l is defined twice"), std::string::npos);
@@ -178,10 +178,8 @@ TEST(StandardFileTest, FaultyStandardsAreRefusedWithTheReason) {
   EXPECT_NE(error("<Menu><Condition test='L > W' severity='fatal'/></Menu>").find("fatal"), std::string::npos);
   EXPECT_NE(error("<Menu plot='maybe'/>").find("plot=\"maybe\" is not yes or no"), std::string::npos);
   EXPECT_NE(error("<Menu><Failure operation='Plot'/></Menu>").find("needs a status"), std::string::npos);
-  EXPECT_NE(error("<Menu><Failure operation='Plot' status='0'/></Menu>").find("other than 0"),
-            std::string::npos);
-  EXPECT_NE(error("<Failure operation='Plot' status='2'/>").find("forces the operation MenuXml"),
-            std::string::npos);
+  EXPECT_NE(error("<Menu><Failure operation='Plot' status='0'/></Menu>").find("other than 0"), std::string::npos);
+  EXPECT_NE(error("<Failure operation='Plot' status='2'/>").find("forces the operation MenuXml"), std::string::npos);
   Standard missing;
   QK_TString reason;
   EXPECT_FALSE(LoadStandard("/no/such/standard.kpx", &missing, &reason));

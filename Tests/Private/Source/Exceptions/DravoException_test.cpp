@@ -18,9 +18,9 @@ struct Leaf {
   std::function<void(const QK_EException&)> throwAsLeaf;  // rethrows, caught by the leaf's own handler
 };
 
-#define LEAF(Class)                                                        \
-  Leaf {                                                                   \
-    #Class, [](const QK_EException& e) {                                   \
+#define LEAF(Class)                                                      \
+  Leaf {                                                                 \
+#Class, [](const QK_EException& e) {                                   \
       try {                                                                \
         e.Throw();                                                         \
       } catch (const CAD::Class&) {                                        \
@@ -28,47 +28,46 @@ struct Leaf {
       } catch (...) {                                                      \
       }                                                                    \
       ADD_FAILURE() << #Class " was not caught by its own handler";        \
-    }                                                                      \
+    } \
   }
 
 const std::vector<Leaf>& Leaves() {
-  static const std::vector<Leaf> leaves = {
-      LEAF(BoardCodeEmptyException),
-      LEAF(DravoError),
-      LEAF(DravoRuntimeException),
-      LEAF(DesignNotOpenException),
-      LEAF(EmptyDesignNameException),
-      LEAF(EmptyFormatClassException),
-      LEAF(EmptyMFGTemplateNameException),
-      LEAF(EmptyMandatoryParameterException),
-      LEAF(InvalidBoardCode),
-      LEAF(InvalidBoardCodeDescription),
-      LEAF(InvalidExpressionException),
-      LEAF(InvalidGraindirException),
-      LEAF(InvalidGraindirectionException),
-      LEAF(InvalidMandatoryParameterValueExceptionHandler),
-      LEAF(InvalidNestingTypeExceptionHandler),
-      LEAF(InvalidNodeException),
-      LEAF(InvalidPrintsideException),
-      LEAF(InvalidUnitException),
-      LEAF(InvalidXMLException),
-      LEAF(LexicalCastExceptionHandler),
-      LEAF(LoginFailed),
-      LEAF(NOMFGGenerateException),
-      LEAF(NestFailedException),
-      LEAF(NoDesignInfoExportedException),
-      LEAF(NoLayoutFoundError),
-      LEAF(OneupAddException),
-      LEAF(OneupExceedMaxException),
-      LEAF(PositioningFailedException),
-      LEAF(PrintItemException),
-      LEAF(PrintItemExceptionHandler),
-      LEAF(RotationFailedException),
-      LEAF(SaveDesignFailed),
-      LEAF(SetNestDataFailedException),
-      LEAF(SetSheetSizeException),
-      LEAF(ShrinkSheetException),
-      LEAF(StandardNotFoundException)};
+  static const std::vector<Leaf> leaves = {LEAF(BoardCodeEmptyException),
+                                           LEAF(DravoError),
+                                           LEAF(DravoRuntimeException),
+                                           LEAF(DesignNotOpenException),
+                                           LEAF(EmptyDesignNameException),
+                                           LEAF(EmptyFormatClassException),
+                                           LEAF(EmptyMFGTemplateNameException),
+                                           LEAF(EmptyMandatoryParameterException),
+                                           LEAF(InvalidBoardCode),
+                                           LEAF(InvalidBoardCodeDescription),
+                                           LEAF(InvalidExpressionException),
+                                           LEAF(InvalidGraindirException),
+                                           LEAF(InvalidGraindirectionException),
+                                           LEAF(InvalidMandatoryParameterValueExceptionHandler),
+                                           LEAF(InvalidNestingTypeExceptionHandler),
+                                           LEAF(InvalidNodeException),
+                                           LEAF(InvalidPrintsideException),
+                                           LEAF(InvalidUnitException),
+                                           LEAF(InvalidXMLException),
+                                           LEAF(LexicalCastExceptionHandler),
+                                           LEAF(LoginFailed),
+                                           LEAF(NOMFGGenerateException),
+                                           LEAF(NestFailedException),
+                                           LEAF(NoDesignInfoExportedException),
+                                           LEAF(NoLayoutFoundError),
+                                           LEAF(OneupAddException),
+                                           LEAF(OneupExceedMaxException),
+                                           LEAF(PositioningFailedException),
+                                           LEAF(PrintItemException),
+                                           LEAF(PrintItemExceptionHandler),
+                                           LEAF(RotationFailedException),
+                                           LEAF(SaveDesignFailed),
+                                           LEAF(SetNestDataFailedException),
+                                           LEAF(SetSheetSizeException),
+                                           LEAF(ShrinkSheetException),
+                                           LEAF(StandardNotFoundException)};
   return leaves;
 }
 
@@ -124,8 +123,8 @@ TEST(DravoExceptionFamily, EveryClassPacksUnpacksAndThrowsAsItself) {
 
 TEST(DravoExceptionFamily, NearNamesAreDifferentClasses) {
   try {
-    QK_THROW(CAD::InvalidGraindirectionException(QK_TString("GrainDirection must be Vertical, Horizontal or From Standard or Design"),
-                                                 QK_TAny("Diagonal")));
+    QK_THROW(CAD::InvalidGraindirectionException(
+        QK_TString("GrainDirection must be Vertical, Horizontal or From Standard or Design"), QK_TAny("Diagonal")));
   } catch (const CAD::InvalidGraindirException&) {
     FAIL() << "caught by the other class";
   } catch (const CAD::InvalidGraindirectionException& e) {
