@@ -60,6 +60,8 @@ void CheckOutputName(const QK_TString& name, unsigned int line) {
     problem = "a folder separator";
   } else if (text.find("..") != std::string::npos) {
     problem = "\"..\"";
+  } else if (text == ".") {
+    problem = "only \".\"";
   } else {
     for (char c : text) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) problem = "a control character";
@@ -74,7 +76,9 @@ QK_TString NewTaskId() { return QK_TString(boost::uuids::to_string(boost::uuids:
 
 // A task id names what the task makes outside its output, such as its
 // temporary ODBC data source: a UUID (the host's own ids), or 1 to 32
-// letters, digits and "-"; not the name of a section that configures ODBC.
+// letters, digits and "-" (at least one letter or digit: the data source's
+// name is the id without its "-"); not the name of a section that
+// configures ODBC.
 bool IsUuid(const std::string& text) {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -85,7 +89,7 @@ bool IsUuid(const std::string& text) {
 }
 
 bool IsPlainId(const std::string& text) {
-  if (text.empty() || text.size() > 32) return false;
+  if (text.empty() || text.size() > 32 || text.find_first_not_of('-') == std::string::npos) return false;
   for (char c : text) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
   }
@@ -94,9 +98,9 @@ bool IsPlainId(const std::string& text) {
 
 void CheckTaskId(const QK_TString& id, unsigned int line) {
   const char* problem = nullptr;
-  const QK_TString upper = id.ToUpper();
+  const QK_TString upper = id.Replace("-", "").ToUpper();
   if (!IsUuid(id.str()) && !IsPlainId(id.str())) {
-    problem = "must be a UUID or 1 to 32 letters, digits and \"-\"";
+    problem = "must be a UUID or 1 to 32 letters, digits and \"-\", one at least a letter or digit";
   } else if (upper == "ODBC" || upper == "DEFAULT") {
     problem = "is a name that the ODBC configuration keeps for itself";
   }

@@ -1,7 +1,7 @@
 // The named codes of the program that are not CAD statuses: message
 // severities, run results, the kinds of CAD server and of design database, and the
 // database-kind texts a ticket builder is told. The CAD application's own
-// statuses and menu kinds are in DRAVOInterface.h.
+// statuses and menu kinds are in DRAVOInterfaceCodes.h.
 #pragma once
 
 #include <cstdint>

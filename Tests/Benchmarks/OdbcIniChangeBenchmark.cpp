@@ -3,8 +3,8 @@
 // and 10,000 sections of the site's own, written anew by rename (the
 // account's own file, alone) and in place (a file with a second name,
 // each change guarded by its journal). A change parses the file once
-// (the driver-setup library once more), so the time per section stays
-// about level as the file grows tenfold.
+// (the driver-setup library once more), so the time per section does not
+// grow with the file: it falls, as the fixed cost of a change weighs less.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,6 @@
-// Test double of the CAD interface: every virtual operation is a mock, so a
-// test states what the CAD application answers and checks what was called.
+// Test double of the CAD interface: every pure virtual operation is a mock
+// (the design-reference builders keep their own code), so a test states
+// what the CAD application answers and checks what was called.
 #pragma once
 
 #include <gmock/gmock.h>

@@ -86,13 +86,15 @@ class HostileSiteTest : public e2e::Site {
 
 TEST_F(HostileSiteTest, TaskIdsThatCannotNameADataSourceAreRefusedWhenTheTicketIsRead) {
   const std::map<std::string, std::string> refused = {
-      {std::string(33, 'a'), "must be a UUID or 1 to 32 letters, digits and \"-\""},
+      {std::string(33, 'a'), "must be a UUID or 1 to 32 letters, digits and \"-\", one at least a letter or digit"},
       {"a[b]", "must be a UUID"},
       {"a=b", "must be a UUID"},
       {"trailing ", "must be a UUID"},
       {"ODBC Data Sources", "must be a UUID"},
       {"ODBC", "is a name that the ODBC configuration keeps for itself"},
       {"default", "is a name that the ODBC configuration keeps for itself"},
+      {"OD-BC", "is a name that the ODBC configuration keeps for itself"},
+      {"---", "one at least a letter or digit"},
       {"0c7d2a51-1e4b-4c3a-9a7e-5f0b2c8d9e1Z", "must be a UUID"},
   };
   for (const auto& [id, reason] : refused) {
