@@ -89,7 +89,7 @@ bool IsUuid(const std::string& text) {
 }
 
 bool IsPlainId(const std::string& text) {
-  if (text.empty() || text.size() > 32 || text.find_first_not_of('-') == std::string::npos) return false;
+  if (text.size() > 32 || text.find_first_not_of('-') == std::string::npos) return false;
   for (char c : text) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
   }

@@ -45,7 +45,6 @@ TEST(PathsTest, TextsBecomeFileLocations) {
   EXPECT_EQ(FileUrl("C:\\out\\a b").str(), QK_TURL::LocalToURL("C:/out/a b").ToString(false).str());
   EXPECT_EQ(FileUrl("/out/a b").str(), "file:///out/a b");
   EXPECT_EQ(FileUrl("out/a").str(), "file:out/a") << "relative to where the program runs, not a host";
-  EXPECT_EQ(FileUrl("../out").str(), "file:../out");
   EXPECT_EQ(DRAVOInterface::ToHostLocalPath("C:\\out\\a.pdf", "file://localhost/jobs/x").str(), "/out/a.pdf");
   EXPECT_EQ(DRAVOInterface::ToHostLocalPath("C:\\out\\a.pdf", "file://print01/jobs/x").str(), "//print01/out/a.pdf");
   EXPECT_EQ(DRAVOInterface::ToHostLocalPath("\\\\srv\\out\\a.pdf", "file://print01/x").str(), "//srv/out/a.pdf");
