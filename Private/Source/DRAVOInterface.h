@@ -155,10 +155,10 @@ class DRAVOInterface {
   virtual std::int16_t GetUnit() = 0;
   virtual std::int16_t ExportThumbnail(const QK_TString& path) = 0;
   // Writes the open standard's document plots into `folder`, each named
-  // clear of the files an earlier input of the ticket `delivered`; 1 when
-  // a warning was reported.
+  // clear of the files the run `delivered` and added to them once written;
+  // 1 when a warning was reported.
   virtual int GenerateDocPlots(const QK_TString& designName, const QK_TURL& folder, PlotList& plots, std::int16_t width,
-                               std::int16_t height, const DeliveredLocations& delivered) = 0;
+                               std::int16_t height, DeliveredLocations& delivered) = 0;
   virtual void SetOption72(std::int16_t value) = 0;
   virtual std::int16_t DeletePrintItem(std::int32_t index) = 0;
   virtual std::int16_t CheckPrintItem(std::int32_t number, std::int32_t kind, std::int32_t index) = 0;
@@ -256,11 +256,11 @@ class DRAVOInterface {
   // ExportPrintItems with one JPEG thumbnail per print item, named
   // "<baseName>_<item>.JPG" (or "<baseName>_<item>_<designIndex>.JPG"
   // unless designIndex is -1) in the folder of `base`, or the name it takes
-  // when an earlier input of the ticket `delivered` that file.
+  // when the run `delivered` that file already; each image written is added.
   PrintItemList CreatePrintItemThumbnails(const QK_TURL& base, std::int16_t width, std::int16_t height,
                                           std::int32_t& warningFlag, const QK_TString& baseName,
                                           std::int32_t designIndex, std::uint32_t quality,
-                                          const DeliveredLocations& delivered);
+                                          DeliveredLocations& delivered);
   // The passes of the two design-information operations.
   friend class DesignInfoExport;
 
@@ -567,9 +567,10 @@ class DRAVOInterface {
   // remarks, the people were not all taken or the preview failed, else 0.
   int GenerateLayoutPreview(const StringMap& values, const LOTicketParam& ticket);
   // The same at the given locations ("file:" texts; no preview when
-  // `previewLocation` is empty).
+  // `previewLocation` is empty); `previewWritten`, when given, tells
+  // whether the preview was exported (a file at its place may be older).
   int SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, const QK_TString& mfgLocation,
-                       const QK_TString& previewLocation);
+                       const QK_TString& previewLocation, bool* previewWritten = nullptr);
   // Where WriteEntryPreview puts the preview of the result `baseName`.
   QK_TURL EntryPreviewLocation(const QK_TString& baseName, const QK_TURL& tryFolder, const LOTicketParam& ticket);
   // The identifying keys of an error entry ("FormatClass", "MFGTemplate",

@@ -140,8 +140,8 @@ class DesignInfoExport {
   StringMapList EvaluateCustomVariables(const Pass& pass, const CustomVariableList& variables);
   XmlDocument BuildDocument(const Pass& pass, bool partOfResults);
   void KeepThumbnails(const Pass& pass);
-  // `image` itself, or the name it takes when an earlier input of the
-  // ticket delivered that file.
+  // `image` itself, or the name it takes when the run wrote that file
+  // already.
   QK_TURL FreeImage(const QK_TURL& image) const { return record_.delivered->FreeLocation(image, cad_.reporter); }
   void Register();
 
@@ -272,6 +272,8 @@ void DesignInfoExport::ExportImages(Pass& pass, const DesignSettings& settings) 
     warning_ = 1;
     Report(Severity::kWarning, "shapejobs.message.exportthumbnailfailed", QK_TAny(cad_.GetErrorString()),
            QK_TAny(path));
+  } else {
+    record_.delivered->Add(pass.thumbnail);
   }
   if (design) {
     pass.printItems =
@@ -389,13 +391,11 @@ void DesignInfoExport::KeepThumbnails(const Pass& pass) {
   }
 }
 
-// The document and the images written are delivered; the document goes on
-// "Warning" or "XML" by the warning flag, the images on "Thumbnail".
+// The document is delivered (the images were as each was written); the
+// document goes on "Warning" or "XML" by the warning flag, the images on
+// "Thumbnail".
 void DesignInfoExport::Register() {
-  DeliveredLocations& delivered = *record_.delivered;
-  delivered.Add(output_);
-  for (const QK_TURL& thumbnail : thumbnails_) delivered.Add(thumbnail);
-  for (const auto& plot : plots_) delivered.Add(QK_TURL::FromString(plot.second));
+  record_.delivered->Add(output_);
   TW_TTask* task = cad_.reporter;
   if (task == nullptr) return;
   TW_TTaskOutput result(warning_ != 0 ? "Warning" : "XML");

@@ -157,7 +157,7 @@ DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(const QK
                                                                         std::int16_t height, std::int32_t& warningFlag,
                                                                         const QK_TString& baseName,
                                                                         std::int32_t designIndex, std::uint32_t quality,
-                                                                        const DeliveredLocations& delivered) {
+                                                                        DeliveredLocations& delivered) {
   if (GetPrintItemCount(PrintItemKind::kPrintItem) <= 0) return PrintItemList();
   Report(Severity::kInformation, "shapejobs.message.creatingprintitems");
   PrintItemList items = ExportPrintItems(false);
@@ -182,6 +182,7 @@ DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(const QK
     // Listed also when it failed; only a written image is an output.
     items[index].address = image;
     items[index].exported = status == Status::kDone;
+    if (items[index].exported) delivered.Add(image);
   }
   return items;
 }

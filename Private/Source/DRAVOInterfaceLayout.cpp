@@ -129,7 +129,7 @@ void LayoutRun::Finish() {
   DRAVOInterface::CreateFolderTree(ticket.xmlOutputFolder);
   QK_TURL location = ticket.xmlOutputFolder.Child(name);
   DRAVOInterface::ChangeExtension(location, kReportExtension);
-  // The report of an earlier input of the ticket is not replaced.
+  // No file the run wrote is replaced by the report.
   location = delivered->FreeLocation(location, task);
   // The report is written before anything is handed over: a run whose
   // report fails fails whole, with no output of it registered.
@@ -155,8 +155,8 @@ void LayoutRun::DeliverProductionResult() {
                                           chosen.design, customValues);
   chosen.customValues = customValues;
   StringMap& values = *chosen.values;
-  // The result's files; those of an earlier input of the ticket are not
-  // replaced: the files take "_1" then, as a second result of a call would.
+  // The result's files; those the run wrote already are not replaced: the
+  // files take "_1" then, as a second result of a call would.
   const QK_TString resolvedMfg = cad.ResolveMFGFilePath(values, ticket);
   const QK_TString resolvedImage = ticket.generatePreview ? cad.ResolvePreviewFilePath(values, ticket) : QK_TString();
   const auto named = [](const QK_TString& location, const QK_TString& suffix) {
@@ -168,16 +168,18 @@ void LayoutRun::DeliverProductionResult() {
   });
   const QK_TString mfg = named(resolvedMfg, suffix);
   const QK_TString image = ticket.generatePreview ? named(resolvedImage, suffix) : QK_TString();
-  const int preview = cad.SaveChosenLayout(values, ticket, mfg, image);
+  bool previewWritten = false;
+  const int preview = cad.SaveChosenLayout(values, ticket, mfg, image, &previewWritten);
   if (preview > 0) warning = preview;
 
-  // Files the output step could not make are no outputs of the task.
+  // Files the output step could not make are no outputs of the task (a
+  // failed save throws; a failed preview leaves what stood at its place).
   if (QK_TFileInfo::ExistsEx(QK_TURL::FromString(mfg))) {
     mfgContext.AddOutputFile(QK_TURL(mfg), QK_TString());
     delivered->Add(QK_TURL(mfg));
   }
   if (ticket.generatePreview) {
-    if (QK_TFileInfo::ExistsEx(QK_TURL::FromString(image))) {
+    if (previewWritten) {
       previewContext.AddOutputFile(QK_TURL(image), QK_TString());
       delivered->Add(QK_TURL(image));
     }

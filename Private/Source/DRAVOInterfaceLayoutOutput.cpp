@@ -26,8 +26,10 @@ int DRAVOInterface::GenerateLayoutPreview(const StringMap& values, const LOTicke
 }
 
 int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket,
-                                     const QK_TString& mfgLocation, const QK_TString& previewLocation) {
+                                     const QK_TString& mfgLocation, const QK_TString& previewLocation,
+                                     bool* previewWritten) {
   int warning = 0;
+  if (previewWritten != nullptr) *previewWritten = false;
   const QK_TString& mfgFile = ValueOf(values, "MFGFilePath");
   Report(Severity::kInformation, "shapejobs.message.opendesign", QK_TAny(mfgFile));
   OpenDesign(LocalFileOf(mfgFile));
@@ -49,6 +51,8 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
       Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(preview));
       // A preview that was not made is a warning, as for each delivered result.
       warning = 1;
+    } else if (previewWritten != nullptr) {
+      *previewWritten = true;
     }
   }
   Report(Severity::kInformation, "shapejobs.message.loclosingdesign");

@@ -154,8 +154,10 @@ int ShopCardRun::SaveRebuiltDesign() {
   if (!url.Extension().EqualsIgnoreCase(kNativeDesignExtension))
     DRAVOInterface::ChangeExtension(url, kNativeDesignExtension);
   if (url.LocalName().Empty()) return 0;
+  url = record.delivered->FreeLocation(url, cad.reporter);
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardsaverebuildurl", QK_TAny(url));
   const int result = cad.SaveDesign(url.LocalName()) == Status::kDoneWithRemarks ? 1 : 0;
+  record.delivered->Add(url);
   cad.SetOption36(0);
   return result;
 }

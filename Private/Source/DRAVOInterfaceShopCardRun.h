@@ -29,8 +29,8 @@ class ShopCardRun {
   void RequirePrintItems(std::int32_t count);
   // Opens the design and sets the variables; rebuilds it when asked.
   void OpenForOutput(const QK_TString& designReference);
-  // The local `path` an output names itself, or the name it takes when an
-  // earlier input of the ticket delivered that file.
+  // The local `path` an output names itself, or the name it takes when the
+  // run wrote that file already (an earlier input, or another output).
   QK_TString FreeTarget(const QK_TString& path) const;
   // The output `path` once per copy; a path written is delivered.
   void RunOutputCopies(const OutputsInfo& output, const QK_TString& path);

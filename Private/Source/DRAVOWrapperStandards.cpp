@@ -123,7 +123,7 @@ int DravoDriver::RunStandard(const VariableList& variables) {
 }
 
 int DravoDriver::GenerateDocPlots(const QK_TString& designName, const QK_TURL& folder, PlotList& plots,
-                                  std::int16_t width, std::int16_t height, const DeliveredLocations& delivered) {
+                                  std::int16_t width, std::int16_t height, DeliveredLocations& delivered) {
   const std::int16_t count = standards_->MenuCount();
   QK_TURL target = folder;
   const QK_TString base = StemOf(designName);
@@ -135,6 +135,8 @@ int DravoDriver::GenerateDocPlots(const QK_TString& designName, const QK_TURL& f
     target = delivered.FreeLocation(target, reporter);
     const std::int16_t status = standards_->Plot(menu, item, target.LocalName(), width, height);
     if (status == Status::kDone) plots.emplace_back(plotName, target.ToString());
+    // Written, if only with remarks: no later plot of the run takes its name.
+    if (status == Status::kDone || status == Status::kDoneWithRemarks) delivered.Add(target);
     return status;
   };
 

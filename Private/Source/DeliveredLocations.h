@@ -1,11 +1,14 @@
-// The output locations that the inputs of one ticket have delivered, each
-// with the input that wrote it: an operation adds every file it writes, so
-// that the run registers what the input wrote and a later input of the
-// ticket takes a name of its own instead of replacing a file an earlier
-// one delivered.
+// The one record of the files a ticket's run has written, each with the
+// input that wrote it. Every writer of an output asks it for a free name
+// before it writes and adds the file once it is written, so that no output
+// of the run replaces another: not one of an earlier input, and not one of
+// the same input whose name came out alike (two designs of a list, a
+// thumbnail and a document plot). A file is known by its resolved path, so
+// that "out/./L/a.MFG", "out//L/a.MFG" and the absolute spelling are one.
 #pragma once
 
-#include <map>
+#include <string>
+#include <unordered_map>
 
 #include "QK_TString.h"
 #include "QK_TURL.h"
@@ -21,29 +24,42 @@ class DeliveredLocations {
   void BeginInput(unsigned int position) { input_ = position; }
   unsigned int InputPosition() const { return input_; }
 
+  // The run wrote `location`, or holds it for a file it is about to write.
   bool Has(const QK_TURL& location) const;
-  // The input that runs now delivered `location`.
+  // The input that runs now wrote `location` (a name only held is not written).
   bool ByThisInput(const QK_TURL& location) const;
+  // `location` was written by the input that runs now.
   void Add(const QK_TURL& location);
   // A location given back: what was meant for it was not delivered.
   void Remove(const QK_TURL& location);
 
-  // `location` itself when no earlier input delivered it; otherwise the
+  // `location` itself when the run holds no file there; otherwise the
   // location with "_N" before its extension, N the input's position, or
-  // the next higher N while an earlier input delivered that one too, and a
-  // line in `log` (when there is one) says which. The files of the input
-  // that runs now are left out, so that its outputs that name one file
-  // still name one file.
+  // the next higher N while that one is held too, and a line in `log`
+  // (when there is one) says which.
   QK_TURL FreeLocation(const QK_TURL& location, TW_TTask* log = nullptr) const;
+  // FreeLocation, held for the input that runs now until it adds the file
+  // or gives the location back: the ticket's own output, which its
+  // operation writes last, after the files that must not take its name.
+  QK_TURL Claim(const QK_TURL& location, TW_TTask* log = nullptr);
 
   // `location` with `suffix` put before its extension (at the end of a name
   // without one).
   static QK_TURL WithSuffix(const QK_TURL& location, const QK_TString& suffix);
+  // The path a location is known by: absolute, lexically normal, and with
+  // the part of its folder that exists resolved as the file system does
+  // (links followed).
+  static std::string ResolvedPath(const QK_TURL& location);
 
  private:
-  bool ByEarlierInput(const QK_TURL& location) const;
+  struct Holder {
+    unsigned int input;
+    bool written;
+  };
+  const Holder* Find(const QK_TURL& location) const;
 
-  std::map<QK_TString, unsigned int> locations_;  // local name to the input that delivered it last
+  std::unordered_map<std::string, Holder> locations_;                 // by resolved path
+  mutable std::unordered_map<std::string, unsigned int> lastSuffix_;  // the last "_N" given a resolved path
   unsigned int input_ = 1;
 };
 

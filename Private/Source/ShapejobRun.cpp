@@ -77,8 +77,8 @@ bool SingleOutputMakesList(const OutputsInfo& output, const QK_TString& designNa
 }
 
 // The outputs of the ticket's inputs, in the context of their result, and
-// every location the ticket has delivered so far: each operation adds the
-// files it wrote and names its own files clear of those of earlier inputs
+// the record of every file the run has written so far: each operation adds
+// the files it wrote and names its files clear of those the record holds
 // (the layout operation also registers its own).
 struct TicketOutputs {
   TW_TTaskOutput ok{"OK"};
@@ -161,12 +161,18 @@ void ProcessInput(Task& task, AT_TTicket& ticket, const TaskTypes& types, const 
   const QK_TString serverName = task.ResolveServerName(ticket);
   task.ConnectServer(task.FindServerConfig(servers, serverName.str()));
   Worker worker = PrepareWorker(task, ticket, types, inputFile, outputLocation, outputs, p, s);
-  // No input replaces a file an earlier input of the ticket delivered.
-  if (!types.layout) outputLocation = outputs.delivered->FreeLocation(outputLocation, &task);
+  // No input replaces a file the run wrote, and no file the operation
+  // writes before its own output takes that output's name.
+  if (!types.layout) outputLocation = outputs.delivered->Claim(outputLocation, &task);
   const int result = worker(outputLocation);
   outputs.anyWarning = outputs.anyWarning || result != 0;
   if (types.layout) return;
-  if (!outputs.delivered->ByThisInput(outputLocation) || !QK_TFileInfo::ExistsEx(outputLocation)) return;
+  if (!outputs.delivered->ByThisInput(outputLocation)) {
+    // Not written: whatever stands there is no output of this run.
+    outputs.delivered->Remove(outputLocation);
+    return;
+  }
+  if (!QK_TFileInfo::ExistsEx(outputLocation)) return;
   (result != 0 ? outputs.warning : outputs.ok).AddOutputFile(outputLocation, QK_TString());
 }
 

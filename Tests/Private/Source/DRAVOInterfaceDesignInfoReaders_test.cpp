@@ -188,8 +188,9 @@ TEST_F(PrintItemsTest, NoPrintItemsNoMessage) {
   Design({}, 3, {});
   EXPECT_TRUE(cad.ExportPrintItems(true).empty());
   std::int32_t warning = 0;
+  CAD::DeliveredLocations delivered;
   EXPECT_TRUE(cad.CreatePrintItemThumbnails(QK_TURL::FromLocalPath("/out/job.xml"), 200, 200, warning, "job", -1, 100,
-                                            CAD::DeliveredLocations())
+                                            delivered)
                   .empty());
   EXPECT_TRUE(task.Messages().empty());
 }
@@ -205,8 +206,9 @@ TEST_F(PrintItemsTest, ThumbnailsAreNamedAfterTheBaseAndTheItem) {
   ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("disk full")));
 
   std::int32_t warning = 0;
-  const DRAVOInterface::PrintItemList items = cad.CreatePrintItemThumbnails(
-      QK_TURL::FromLocalPath("/out/job.xml"), 300, 150, warning, "BOX", 2, 50, CAD::DeliveredLocations());
+  CAD::DeliveredLocations delivered;
+  const DRAVOInterface::PrintItemList items =
+      cad.CreatePrintItemThumbnails(QK_TURL::FromLocalPath("/out/job.xml"), 300, 150, warning, "BOX", 2, 50, delivered);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].address, QK_TURL::FromLocalPath("/out/BOX_Front_2.JPG"));
   EXPECT_TRUE(items[0].exported);

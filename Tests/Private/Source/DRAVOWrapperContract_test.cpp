@@ -131,8 +131,9 @@ std::string Text62(CAD::DRAVOInterface& d) {
 
 std::string DocPlots(CAD::DRAVOInterface& d) {
   CAD::PlotList plots;
+  CAD::DeliveredLocations delivered;
   return Show(static_cast<std::int32_t>(
-      d.GenerateDocPlots("box.kpx", QK_TURL::FromLocalPath("/plots/"), plots, 64, 48, CAD::DeliveredLocations())));
+      d.GenerateDocPlots("box.kpx", QK_TURL::FromLocalPath("/plots/"), plots, 64, 48, delivered)));
 }
 
 const char* const kConventionalSave = "VT_BSTR /o/box.kpx, VT_I2 1";

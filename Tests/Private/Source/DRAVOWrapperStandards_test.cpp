@@ -83,8 +83,9 @@ class StandardsTest : public DriverTest {
 
   std::string Plot(const char* design) {
     return Outcome([&] {
-      return std::to_string(driver->GenerateDocPlots(design, QK_TURL::FromLocalPath("/plots/"), plots, 640, 480,
-                                                     CAD::DeliveredLocations()));
+      CAD::DeliveredLocations delivered;
+      return std::to_string(
+          driver->GenerateDocPlots(design, QK_TURL::FromLocalPath("/plots/"), plots, 640, 480, delivered));
     });
   }
 

@@ -122,8 +122,8 @@ class LayoutTest : public e2e::Site {
         list += "<" + kElements.at(key) + ">" + value + "</" + kElements.at(key) + ">";
       list += "</Item>";
     }
-    // What else the first input holds goes after its templates.
-    folder_.Write(name, list + (name == "templates.xml" ? moreInput_ : std::string()) + "</Templates>");
+    // What else an input holds goes after its templates.
+    folder_.Write(name, list + (name == "templates.xml" ? moreInput_ : laterMoreInput_) + "</Templates>");
   }
 
   std::string Out(const std::string& name) const { return folder_.File("out/" + name); }
@@ -132,6 +132,7 @@ class LayoutTest : public e2e::Site {
   Values entry_;
   std::map<std::string, std::string> parameters_;
   std::string moreInput_;                         // elements of the first input after the templates
+  std::string laterMoreInput_;                    // the same of the inputs after the first
   std::vector<std::vector<Values>> laterInputs_;  // the entries of the inputs after the first
   std::vector<TicketXml::Dict> customVariables_;  // the ticket's CUSTOM_VARIABLES parameter
 };
@@ -425,6 +426,45 @@ TEST_F(LayoutTest, ACustomVariableThatCannotBeEvaluatedFailsItsTemplate) {
   EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.message.lexicalcastexception \"Invalid value\""}));
   EXPECT_EQ(run.Starting("message 2 ").size(), 1u) << "the message of the failure, and no other";
   EXPECT_TRUE(Failed(run));
+}
+
+// Two inputs whose folders name one folder in two spellings: the second
+// input's files take names of their own, as with one spelling.
+TEST_F(LayoutTest, OneFolderSpelledTwoWaysKeepsEachInputsFiles) {
+  moreInput_ = "<Folder>" + Out("mfg") + "</Folder>";
+  laterMoreInput_ = "<Folder>" + Out("./mfg") + "</Folder>";
+  laterInputs_ = {{{{"Format Class", "FC-2"}}}};
+  parameters_["MFG_OUTPUT_FOLDER"] = "xpath:/Templates/Folder";
+  parameters_["PREVIEW_OUTPUT_FOLDER"] = "xpath:/Templates/Folder";
+  const ProgramRun run = Run({{}});
+  EXPECT_EQ(run.status, 0);
+  std::set<std::string> files;
+  for (const std::string& line : run.Starting("output MFG "))
+    files.insert(fs::weakly_canonical(line.substr(11)).string());
+  for (const std::string& line : run.Starting("output PREVIEW "))
+    files.insert(fs::weakly_canonical(line.substr(15)).string());
+  EXPECT_EQ(files, (std::set<std::string>{Out("mfg/sheet.MFG"), Out("mfg/sheet.PNG"), Out("mfg/sheet_1.MFG"),
+                                          Out("mfg/sheet_1.PNG")}));
+  EXPECT_EQ(ReportElements(Report(), "Result").at(0).at("FormatClass"), "FC-1");
+}
+
+// A production preview that could not be exported delivers nothing: not
+// an older file at its place, nor a folder there.
+TEST_F(LayoutTest, AFailedProductionPreviewDeliversNoFileThatStandsThere) {
+  parameters_["IS_LAYOUT_FOR_PRODUCTION"] = "true";
+  folder_.Write("out/preview/sheet.PNG", "an earlier run's preview");
+  ProgramRun run = Run({{}}, "Straight Nest", "ExportImage status=5\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(run.Starting("message 2 shapejobs.message.previewfailed").empty());
+  EXPECT_TRUE(run.Starting("output PREVIEW ").empty()) << Printed(run);
+  EXPECT_EQ(run.Starting("output MFG "), std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG")});
+  EXPECT_EQ(ReadFile(Out("preview/sheet.PNG")), "an earlier run's preview");
+
+  fs::remove_all(Out(""));
+  fs::create_directories(Out("preview/sheet.PNG"));
+  run = Run({{}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.Starting("output PREVIEW ").empty()) << Printed(run);
 }
 
 }  // namespace
