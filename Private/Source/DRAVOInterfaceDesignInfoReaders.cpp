@@ -100,7 +100,7 @@ DRAVOInterface::EmbeddedDesigns DRAVOInterface::ReadEmbeddedDesigns() {
     // Print items are numbered across the designs; a design without any
     // still takes one number.
     std::int32_t item = 1;
-    for (std::int32_t d = 1; d <= count; ++d) {
+    for (std::int64_t d = 1; d <= count; ++d) {
       PreparePrintItems(d, true);
       StringMap values;
       values["GRAIN_DIRECTION"] = text("#GRAIN$");
@@ -137,7 +137,7 @@ DRAVOInterface::PrintItemList DRAVOInterface::ExportPrintItems(bool report) {
   const std::int32_t count = GetPrintItemCount(PrintItemKind::kPrintItem);
   if (count <= 0) return items;
   if (report) Report(Severity::kInformation, "shapejobs.message.exportingprintitems");
-  for (std::int32_t i = 1; i <= count; ++i) {
+  for (std::int32_t i = 1; i >= 1 && i <= count; i = i < count ? i + 1 : 0) {  // never steps past count
     CreatePrintItems(i, true);
     PrintItemInfo info;
     const std::int32_t layers = GetPrintItemCount(PrintItemKind::kLayer);

@@ -122,7 +122,7 @@ void DRAVOInterface::PreparePrintItemDesign(const StringMap& entry, LayoutNestin
 
     OpenDesign(LocalPathFromFileURL(designReference));
     QK_TURL saved;
-    for (std::int32_t index = 1; index <= count; ++index) {
+    for (std::int64_t index = 1; index <= count; ++index) {
       if (!GetPrintItemName(PrintItemKind::kPrintItem, index).EqualsIgnoreCase(printItem)) continue;
       saved = TemporaryFile(kNativeDesignExtension.c_str(), false);
       CreatePrintItems(index, true);

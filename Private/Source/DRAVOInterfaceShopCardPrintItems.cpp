@@ -81,7 +81,7 @@ void DRAVOInterface::OutputAllPrintItems(const ShopCardTicketData& record, const
   ShopCardRun steps(*this, record);
   const std::int32_t count = steps.CountPrintItems(designReference);
   steps.RequirePrintItems(count);
-  for (std::int32_t index = 1; index <= count; ++index) {
+  for (std::int64_t index = 1; index <= count; ++index) {
     steps.OpenForOutput(designReference);
     const QK_TString name = GetPrintItemName(PrintItemKind::kPrintItem, index);
     SelectPrintItemForOutput(index);
@@ -98,7 +98,7 @@ void DRAVOInterface::OutputListedPrintItems(const ShopCardTicketData& record,
   for (const QK_TString& wanted : printItemNames) {
     steps.RequirePrintItems(count);
     bool found = false;
-    for (std::int32_t index = 1; index <= count; ++index) {
+    for (std::int64_t index = 1; index <= count; ++index) {
       steps.OpenForOutput(designReference);
       const QK_TString name = GetPrintItemName(PrintItemKind::kPrintItem, index);
       if (name.EqualsIgnoreCase(wanted)) {
@@ -180,7 +180,7 @@ void DRAVOInterface::RunShopCardSingleOutput(const ShopCardTicketData& record, c
     // One print item, output at the ticket's own location like a whole design.
     steps.RequirePrintItems(count);
     bool found = false;
-    for (std::int32_t index = 1; index <= count; ++index) {
+    for (std::int64_t index = 1; index <= count; ++index) {
       steps.OpenForOutput(reference);
       if (GetPrintItemName(PrintItemKind::kPrintItem, index).EqualsIgnoreCase(names.front())) {
         found = true;

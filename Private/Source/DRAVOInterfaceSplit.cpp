@@ -83,7 +83,7 @@ int DRAVOInterface::KeepSplitPrintItem(const SplitDesignTicketData& record) {
 void DRAVOInterface::MatchSplitPrintItem(std::vector<QK_TString>& otherNames, std::vector<std::int32_t>& otherIndexes,
                                          std::int32_t printItemCount, const QK_TString& wantedName) {
   std::int32_t kept = 0;
-  for (std::int32_t index = 1; index <= printItemCount; ++index) {
+  for (std::int64_t index = 1; index <= printItemCount; ++index) {
     const QK_TString name = GetPrintItemName(PrintItemKind::kPrintItem, index);
     if (name.EqualsIgnoreCase(wantedName)) {
       kept = index;

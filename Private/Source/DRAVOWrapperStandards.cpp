@@ -75,14 +75,14 @@ int DravoDriver::RunStandard(const VariableList& variables) {
 
   ConvertingAutomationFailures("Failed Run Open Standard", [&] {
     const std::int16_t count = standards_->MenuCount();
-    std::int16_t menu = kFirstVariableMenu;
+    int menu = kFirstVariableMenu;
     std::int16_t previous = kFirstVariableMenu - 1;
     while (menu <= count && !working.empty()) {
       auto menuObject = DispatchPtr<MenuDispatch>(new MenuDispatch(standards_->Menu(menu, previous)));
       const std::int16_t kind = menuObject->Kind();
       if (kind == MenuKind::kText) menuObject->SetFlags();
       const std::int16_t items = menuObject->ItemCount();
-      for (std::int16_t j = 1; j <= items; ++j) {
+      for (int j = 1; j <= items; ++j) {
         auto item = DispatchPtr<MenuItemDispatch>(new MenuItemDispatch(menuObject->Item(j)));
         ApplyVariable(*item, kind, working);
       }
@@ -140,7 +140,7 @@ int DravoDriver::GenerateDocPlots(const QK_TString& designName, const QK_TURL& f
     return status;
   };
 
-  for (std::int16_t menu = 1; menu <= count; ++menu) {
+  for (int menu = 1; menu <= count; ++menu) {
     auto menuObject = DispatchPtr<MenuDispatch>(new MenuDispatch(standards_->Menu(menu, menu - 1)));
     const QK_TString title = menuObject->Title().Replace(" ", "");
     const std::int16_t kind = menuObject->Kind();
@@ -162,7 +162,7 @@ int DravoDriver::GenerateDocPlots(const QK_TString& designName, const QK_TURL& f
       Report(Severity::kError, "shapejobs.warning.errormessage", QK_TAny(standards_->ErrorText()));
     };
     if (kind == MenuKind::kWholeNumber) {
-      for (std::int16_t j = 1; j <= items; ++j) judge(plot(menu, j, QK_TString::Format("%s_%d", title.c_str(), j)));
+      for (int j = 1; j <= items; ++j) judge(plot(menu, j, QK_TString::Format("%s_%d", title.c_str(), j)));
     } else {
       judge(plot(menu, items, title));
     }

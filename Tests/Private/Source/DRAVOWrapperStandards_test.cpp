@@ -281,6 +281,16 @@ TEST_P(StandardsTest, PlotsOneImagePerMenuAndOnePerItemOfAWholeNumberMenu) {
   EXPECT_EQ(sink.events, Journal{});
 }
 
+TEST_P(StandardsTest, AWholeNumberMenuOfTheMostItemsPlotsEachItemOnceAndEnds) {
+  Script(1, {{3, L"Steps", {}}}, 1);
+  cad->Object("menu1").On(6).Returns(short{32767});
+  // A plot past the last item is refused, so a walk that goes on fails rather than running forever.
+  for (int item = 1; item <= 32767; ++item) cad->standards->Next(Id(4)).Returns(short{0});
+  cad->standards->On(Id(4)).Raises(1, L"Std", L"no such item");
+  EXPECT_EQ(Plot("box.kpx"), "0");
+  EXPECT_EQ(cad->Lines("standards method " + std::to_string(Id(4)) + " (").size(), 32767u);
+}
+
 TEST_P(StandardsTest, FileNamesKeepTheDesignBaseAndLoseForbiddenCharacters) {
   Script(1, {{2, L"A/B: C", {}}}, 1);
   EXPECT_EQ(Plot("a.b.kpx"), "0");
