@@ -137,7 +137,8 @@ DRAVOInterface::PrintItemList DRAVOInterface::ExportPrintItems(bool report) {
   const std::int32_t count = GetPrintItemCount(PrintItemKind::kPrintItem);
   if (count <= 0) return items;
   if (report) Report(Severity::kInformation, "shapejobs.message.exportingprintitems");
-  for (std::int32_t i = 1; i >= 1 && i <= count; i = i < count ? i + 1 : 0) {  // never steps past count
+  for (std::int64_t n = 1; n <= count; ++n) {
+    const auto i = static_cast<std::int32_t>(n);
     CreatePrintItems(i, true);
     PrintItemInfo info;
     const std::int32_t layers = GetPrintItemCount(PrintItemKind::kLayer);
