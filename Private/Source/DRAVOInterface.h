@@ -367,10 +367,6 @@ class DRAVOInterface {
   // The part after the last "/" or "\" (the whole text when there is none).
   static QK_TString FileNameOfPath(const QK_TString& path);
   static QK_TString ToForwardSlashes(const QK_TString& text);
-  // Makes `text` a "file:" location: network paths ("//") and drive paths
-  // become their URL text, other texts are put after "file://"; a text
-  // that is one already stays as it is.
-  static void ToFileURL(QK_TString& text);
   // The location of a design or output folder given as a "file:" text or a
   // network path; anything else is reported as an invalid design URL and
   // ends the task (TaskError).
@@ -389,9 +385,15 @@ class DRAVOInterface {
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
   // `failure` (a format naming the text).
   QK_TString ResolveLayoutName(const QK_TString& text, const char* failure = "Veltrop: %s failed to resolved:");
-  // An output folder text resolved, made a location (as MakeDesignURL) and
-  // created when missing.
-  QK_TURL ResolveOutputFolder(const QK_TString& folderText);
+  // The one folder an output folder text names, for every use of it,
+  // created when missing: its names resolved, a "file:" text decoded (a
+  // plain path is taken as written), made absolute from the working folder
+  // and lexically normal. A network path ("//host/share/...") must have its
+  // share mounted at "/host/share" (QK_ECouldNotCreateDirectory naming the
+  // share otherwise). A text that resolves to nothing or blanks reports
+  // `emptyKey`, a drive path "shapejobs.error.invaliddesignurl"; both end
+  // the task (TaskError).
+  QK_TURL ResolveOutputFolder(const QK_TString& folderText, const char* emptyKey);
   // `fileName` in the layout's resolved preview folder, created when missing.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
   // Writes the command that gives the layout the current time (seconds

@@ -29,6 +29,9 @@ inline const QK_TString kManufacturingExtension(L".MFG");
 inline const QK_TString kFileScheme(L"file:");
 // The output name that stands for the input file's name.
 inline const QK_TString kInputFileName(L"<<file/>>");
+// The messages of an output folder whose text resolves to nothing or blanks.
+inline const char* const kMFGFolderEmpty = "shapejobs.message.mfgpathempty";
+inline const char* const kPreviewFolderEmpty = "shapejobs.message.previewfolderempty";
 
 // The nesting-type codes of a layout ticket ("1" to "5" as texts).
 namespace NestingType {

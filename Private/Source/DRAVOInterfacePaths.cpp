@@ -1,8 +1,10 @@
 // Locations of the CAD operations: "file:" texts, network paths and local
 // paths converted into one another, output names and folders, and the
 // layout's time script.
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "DRAVOInterface.h"
@@ -24,6 +26,42 @@ const QK_TString kProductionNumber(L"_<<autonr1/>>");
 // The extensions of the files the CAD operations write or open, which an
 // output location loses when it is given another one.
 const char* const kDesignFileExtensions[] = {".kpx", ".MFG", ".xml", ".JPG", ".PNG", ".CF2", ".CFF2", ".DXF", ".DD3"};
+
+[[noreturn]] void ThrowCannotCreate(const QK_TString& folder, const std::string& reason) {
+  QK_THROW(QK_ECouldNotCreateDirectory(QK_TString("Cannot create the folder: " + reason), QK_TAny(folder)));
+}
+
+// A drive path ("C:", "C:/out"): no folder on this system. A colon further
+// on ("out/12:30") is part of a name.
+bool IsDrivePath(const QK_TString& path) {
+  const std::string& text = path.str();
+  return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+}
+
+// "//host/share/...": three or more slashes only name the root.
+bool IsNetworkPath(const QK_TString& path) { return path.StartsWith(kNetworkPrefix) && !path.StartsWith("///"); }
+
+// The path without "." and ".." parts and without doubled or trailing
+// separators, so that every spelling of a folder gives one text.
+std::string NormalPath(const std::filesystem::path& path) {
+  std::string normal = path.lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
+// The local folder of a network path: the share must be mounted here at
+// "/host/share". Neither the host nor the share level is ever created, so a
+// share that is not there cannot turn into folders on the local root.
+QK_TString MountedShareFolder(const QK_TString& networkPath) {
+  const std::string folder = NormalPath("/" + networkPath.Substring(kNetworkPrefix.Length()).str());
+  const std::size_t hostEnd = folder.find('/', 1);
+  const std::string share = folder.substr(0, hostEnd == std::string::npos ? hostEnd : folder.find('/', hostEnd + 1));
+  std::error_code ignored;
+  if (hostEnd == std::string::npos || !std::filesystem::is_directory(share, ignored)) {
+    ThrowCannotCreate(QK_TString("/" + share), "the network share is not mounted here");
+  }
+  return QK_TString(folder);
+}
 
 }  // namespace
 
@@ -50,22 +88,6 @@ QK_TString DRAVOInterface::FileNameOfPath(const QK_TString& path) {
 }
 
 QK_TString DRAVOInterface::ToForwardSlashes(const QK_TString& text) { return text.ReplaceChars('\\', '/'); }
-
-void DRAVOInterface::ToFileURL(QK_TString& text) {
-  if (text.StartsWith(kFileScheme)) return;
-  text = ToForwardSlashes(text);
-  if (text.StartsWith(kNetworkPrefix)) {
-    text = kFileScheme + text;
-  } else if (text.Contains(":")) {
-    text = QK_TURL::LocalToURL(text).ToString(false);
-  } else if (text.StartsWith("/")) {
-    text = QK_TString("file://") + text;
-  } else {
-    // A relative folder stays relative to where the program runs, as a
-    // "file:" text of it does; taken as a host it would name the root.
-    text = kFileScheme + text;
-  }
-}
 
 QK_TURL DRAVOInterface::MakeDesignURL(const QK_TString& text) {
   QK_TString location = ToForwardSlashes(text);
@@ -106,10 +128,7 @@ void DRAVOInterface::CreateFolderTree(const QK_TURL& folder) {
   if (parent != folder) CreateFolderTree(parent);
   std::error_code error;
   std::filesystem::create_directory(folder.LocalName().str(), error);
-  if (error && !QK_TFileInfo::ExistsEx(folder)) {
-    QK_THROW(QK_ECouldNotCreateDirectory(QK_TString("Cannot create the folder: " + error.message()),
-                                         QK_TAny(folder.LocalName())));
-  }
+  if (error && !QK_TFileInfo::ExistsEx(folder)) ThrowCannotCreate(folder.LocalName(), error.message());
 }
 
 QK_TString DRAVOInterface::ResolveLayoutName(const QK_TString& text, const char* failure) {
@@ -121,12 +140,25 @@ QK_TString DRAVOInterface::ResolveLayoutName(const QK_TString& text, const char*
   return resolved;
 }
 
-QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText) {
-  QK_TString folder = ResolveLayoutName(folderText);
-  ToFileURL(folder);
-  const QK_TURL location = MakeDesignURL(folder);
-  CreateFolderTree(location);
-  return location;
+QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const char* emptyKey) {
+  const QK_TString resolved = ResolveLayoutName(folderText);
+  // Only a "file:" text is decoded; a plain path means what it says, "%" and all.
+  const QK_TString path =
+      resolved.StartsWith(kFileScheme, false) ? QK_TURL(resolved).LocalName() : ToForwardSlashes(resolved);
+  if (path.Trim().Empty()) {
+    Report(Severity::kError, emptyKey);
+    QK_THROW(TaskError());
+  }
+  if (IsDrivePath(path)) {
+    Report(Severity::kError, "shapejobs.error.invaliddesignurl", QK_TAny(path));
+    QK_THROW(TaskError());
+  }
+  std::error_code ignored;
+  const QK_TURL folder = QK_TURL::FromLocalPath(
+      IsNetworkPath(path) ? MountedShareFolder(path)
+                          : QK_TString(NormalPath(std::filesystem::absolute(path.str(), ignored))));
+  CreateFolderTree(folder);
+  return folder;
 }
 
 QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName) {
@@ -137,7 +169,7 @@ QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TStrin
     name = (manufacturing ? stem : name) + kProductionNumber;
   }
   outputName = ResolveLayoutName(name, "Veltrop: %s failed to resolve:");
-  const QK_TURL folder = ResolveOutputFolder(record.mfgOutputFolder);
+  const QK_TURL folder = ResolveOutputFolder(record.mfgOutputFolder, kMFGFolderEmpty);
   if (outputName.Empty()) outputName = ResolveLayoutName(kInputFileName);
   QK_TURL result = folder.Child(outputName);
   ChangeExtension(result, kManufacturingExtension);
@@ -145,11 +177,7 @@ QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TStrin
 }
 
 QK_TURL DRAVOInterface::MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName) {
-  QK_TString folderText = ResolveLayoutName(record.previewOutputFolder);
-  ToFileURL(folderText);
-  const QK_TURL folder = QK_TURL::FromString(folderText);
-  CreateFolderTree(folder);
-  return folder.Child(fileName);
+  return ResolveOutputFolder(record.previewOutputFolder, kPreviewFolderEmpty).Child(fileName);
 }
 
 QK_TString DRAVOInterface::WriteTimeScript() {

@@ -11,12 +11,6 @@ namespace {
 
 using CAD::DRAVOInterface;
 
-QK_TString FileUrl(const char* text) {
-  QK_TString result(text);
-  DRAVOInterface::ToFileURL(result);
-  return result;
-}
-
 TEST(PathsTest, FileSchemeIsDroppedAndNothingElse) {
   EXPECT_EQ(DRAVOInterface::LocalPathFromFileURL("file:C:/std/box.kpx").str(), "C:/std/box.kpx");
   EXPECT_EQ(DRAVOInterface::LocalPathFromFileURL("file:///std/box.kpx").str(), "///std/box.kpx");
@@ -39,12 +33,7 @@ TEST(PathsTest, KnownExtensionsAreReplacedOthersKeptTheWantedOneNotDoubled) {
   EXPECT_EQ(changed("/out/a", ".kpx"), "/out/a.kpx");
 }
 
-TEST(PathsTest, TextsBecomeFileLocations) {
-  EXPECT_EQ(FileUrl("file:\\\\srv\\x").str(), "file:\\\\srv\\x") << "already one";
-  EXPECT_EQ(FileUrl("\\\\srv\\share\\a.kpx").str(), "file://srv/share/a.kpx");
-  EXPECT_EQ(FileUrl("C:\\out\\a b").str(), QK_TURL::LocalToURL("C:/out/a b").ToString(false).str());
-  EXPECT_EQ(FileUrl("/out/a b").str(), "file:///out/a b");
-  EXPECT_EQ(FileUrl("out/a").str(), "file:out/a") << "relative to where the program runs, not a host";
+TEST(PathsTest, LocalPathsGoOnTheReferencesHost) {
   EXPECT_EQ(DRAVOInterface::ToHostLocalPath("C:\\out\\a.pdf", "file://localhost/jobs/x").str(), "/out/a.pdf");
   EXPECT_EQ(DRAVOInterface::ToHostLocalPath("C:\\out\\a.pdf", "file://print01/jobs/x").str(), "//print01/out/a.pdf");
   EXPECT_EQ(DRAVOInterface::ToHostLocalPath("\\\\srv\\out\\a.pdf", "file://print01/x").str(), "//srv/out/a.pdf");
@@ -109,6 +98,8 @@ TEST_F(PathsTaskTest, PreviewsGoToTheirResolvedFolder) {
   record.previewOutputFolder = "<out/>/previews";
   EXPECT_EQ(cad.MakePreviewOutputPath(record, "p.png").LocalName().str(), folder.File("previews/p.png"));
   EXPECT_TRUE(std::filesystem::is_directory(folder.File("previews")));
+  record.previewOutputFolder = QK_TString("/" + folder.File("share/new")) + "/..//new";  // the share here: its folder
+  EXPECT_EQ(cad.MakePreviewOutputPath(record, "p.png").LocalName().str(), folder.File("share/new/p.png"));
 }
 
 TEST_F(PathsTaskTest, TheTimeScriptSetsTheLayoutsTimeInSeconds) {

@@ -109,6 +109,7 @@ class LayoutTest : public e2e::Site {
         .Name("nestingtype", "n")
         .Name("graindirection", "g")
         .Name("formatclass", "f");
+    for (const auto& [key, value] : names_) ticket.Name(key, value);
     return RunTicket(ticket.Xml(), scenario);
   }
 
@@ -135,6 +136,7 @@ class LayoutTest : public e2e::Site {
   std::string laterMoreInput_;                    // the same of the inputs after the first
   std::vector<std::vector<Values>> laterInputs_;  // the entries of the inputs after the first
   std::vector<TicketXml::Dict> customVariables_;  // the ticket's CUSTOM_VARIABLES parameter
+  Values names_;                                  // more names the ticket defines
 };
 
 TEST_F(LayoutTest, ACleanTemplateDeliversItsFileItsPreviewAndTheReport) {
@@ -360,6 +362,43 @@ TEST_F(LayoutTest, ALineFeedInAFolderFromTheInputCannotForgeAnEvent) {
                             "output XMLReport " + Report(), "result 0"}));
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(fs::exists(Out("mfg" + forged + "/sheet.MFG")));
+}
+
+// Plain, colon and all, every spelling is one absolute folder, for every use and in both modes.
+TEST_F(LayoutTest, RelativeFoldersAreDeliveredAsAbsoluteFolders) {
+  const std::string relative = fs::relative(Out(""), fs::current_path()).string();  // from where the program runs
+  parameters_["MFG_OUTPUT_FOLDER"] = relative + "/./12:30";
+  parameters_["PREVIEW_OUTPUT_FOLDER"] = relative + "//50%25";
+  for (const char* production : {"false", "true"}) {
+    parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
+    EXPECT_TRUE(
+        InOrder(Run({{}}), {"output MFG " + Out("12:30/sheet.MFG"), "output PREVIEW " + Out("50%25/sheet.PNG")}));
+    const Values result = ReportElements(Report(), "Result").at(0);
+    EXPECT_EQ(result.at("MFGFilePath"), QK_TURL(QK_TString(Out("12:30/sheet.MFG"))).ToString().str());
+    EXPECT_EQ(result.at("PreviewFilePath"), QK_TURL(QK_TString(Out("50%25/sheet.PNG"))).ToString().str());
+  }
+}
+
+TEST_F(LayoutTest, ANetworkFolderWhoseShareIsNotHereFailsNamingIt) {
+  const std::string host = fs::path(folder_.path()).filename().string() + "-host";
+  parameters_["MFG_OUTPUT_FOLDER"] = "\\\\" + host + "\\share\\dir";
+  const ProgramRun run = Run({{}});
+  EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.message.exception \"//" + host +
+                            "/share\" \"Cannot create the folder: the network share is not mounted here\""}));
+  EXPECT_TRUE(Failed(run));
+  EXPECT_FALSE(fs::exists("/" + host)) << "nothing made on the local root";
+}
+
+TEST_F(LayoutTest, AFolderThatResolvesToBlanksFailsNamingItsParameter) {
+  names_["outfolder"] = " ";
+  parameters_["MFG_OUTPUT_FOLDER"] = parameters_["PREVIEW_OUTPUT_FOLDER"] = "<outfolder/>";
+  for (const char* key : {"mfgpathempty", "previewfolderempty"}) {
+    const ProgramRun run = Run({{}});
+    EXPECT_EQ(run.Starting("message 2 "), std::vector<std::string>{std::string("message 2 shapejobs.message.") + key});
+    EXPECT_TRUE(Failed(run));
+    EXPECT_FALSE(fs::exists("/sheet.MFG") || fs::exists("/sheet.PNG") || fs::exists(Out("mfg/sheet.MFG")));
+    parameters_["MFG_OUTPUT_FOLDER"] = Out("mfg");
+  }
 }
 
 // Two inputs of one ticket that name the same files: the second input's
