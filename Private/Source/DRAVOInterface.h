@@ -394,6 +394,9 @@ class DRAVOInterface {
   // `emptyKey`, a drive path "shapejobs.error.invaliddesignurl"; both end
   // the task (TaskError).
   QK_TURL ResolveOutputFolder(const QK_TString& folderText, const char* emptyKey);
+  // The folder a folder text names, as ResolveOutputFolder takes it but
+  // without names, checks or creation (the layout report's folder).
+  static QK_TURL FolderOf(const QK_TString& text);
   // `fileName` in the layout's resolved preview folder, created when missing.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
   // Writes the command that gives the layout the current time (seconds

@@ -49,6 +49,12 @@ std::string NormalPath(const std::filesystem::path& path) {
   return normal;
 }
 
+// A folder text as a local path: only a "file:" text is decoded; a plain
+// path means what it says, "%" and all.
+QK_TString LocalFolderText(const QK_TString& text) {
+  return text.StartsWith(kFileScheme, false) ? QK_TURL(text).LocalName() : DRAVOInterface::ToForwardSlashes(text);
+}
+
 // The local folder of a network path: the share must be mounted here at
 // "/host/share". Neither the host nor the share level is ever created, so a
 // share that is not there cannot turn into folders on the local root.
@@ -140,11 +146,16 @@ QK_TString DRAVOInterface::ResolveLayoutName(const QK_TString& text, const char*
   return resolved;
 }
 
+QK_TURL DRAVOInterface::FolderOf(const QK_TString& text) {
+  const QK_TString path = LocalFolderText(text);
+  if (IsNetworkPath(path)) return QK_TURL::FromLocalPath(MountedShareFolder(path));
+  std::error_code ignored;
+  return QK_TURL::FromLocalPath(QK_TString(NormalPath(std::filesystem::absolute(path.str(), ignored))));
+}
+
 QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const char* emptyKey) {
   const QK_TString resolved = ResolveLayoutName(folderText);
-  // Only a "file:" text is decoded; a plain path means what it says, "%" and all.
-  const QK_TString path =
-      resolved.StartsWith(kFileScheme, false) ? QK_TURL(resolved).LocalName() : ToForwardSlashes(resolved);
+  const QK_TString path = LocalFolderText(resolved);
   if (path.Trim().Empty()) {
     Report(Severity::kError, emptyKey);
     QK_THROW(TaskError());
@@ -153,10 +164,7 @@ QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const 
     Report(Severity::kError, "shapejobs.error.invaliddesignurl", QK_TAny(path));
     QK_THROW(TaskError());
   }
-  std::error_code ignored;
-  const QK_TURL folder = QK_TURL::FromLocalPath(
-      IsNetworkPath(path) ? MountedShareFolder(path)
-                          : QK_TString(NormalPath(std::filesystem::absolute(path.str(), ignored))));
+  const QK_TURL folder = FolderOf(resolved);
   CreateFolderTree(folder);
   return folder;
 }

@@ -8,6 +8,7 @@
 #include <xalanc/XalanTransformer/XalanParsedSource.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include "DRAVOInterface.h"
 #include "LOTickeException.h"
 #include "LOTicketBuilderSaxHandler.h"
 #include "QKM_TClient.h"
@@ -26,11 +27,11 @@ const char kWorkflowKind[] = "rizu";
 const TicketFamily kFamily = {kSourceName, &ThrowTicketException<LONonWellformedXMLException>,
                               &ThrowTicketException<LOInvalidXpathException>, true};
 
-struct NestingType {
+struct NestingTypeName {
   const char* name;
   const char* code;
 };
-const NestingType kNestingTypes[] = {
+const NestingTypeName kNestingTypes[] = {
     {"Straight Nest", "1"},
     {"Reverse 2nd Row Nest", "2"},
     {"Reverse 2nd Column Nest", "3"},
@@ -227,10 +228,10 @@ void LOTicketBuilder::ReadNestingTypes() {
 
 void LOTicketBuilder::AddNestingCodes(const QK_TString& nestingType, std::set<QK_TString>& codes) {
   if (nestingType.EqualsIgnoreCase("All")) {
-    for (const NestingType& known : kNestingTypes) codes.insert(known.code);
+    for (const NestingTypeName& known : kNestingTypes) codes.insert(known.code);
     return;
   }
-  for (const NestingType& known : kNestingTypes) {
+  for (const NestingTypeName& known : kNestingTypes) {
     if (nestingType.EqualsIgnoreCase(known.name)) {
       codes.insert(known.code);
       return;
@@ -251,7 +252,9 @@ void LOTicketBuilder::ReadOutputs() {
       reader_.ReadAndLogUnlessEmpty("XML_OUTPUT_FILE_NAME", kMandatory, "ReportName", "reportname").value;
   const QK_TString reportFolder = reader_.Read("XML_OUTPUT_FOLDER", kMandatory, "ReportDirectory").value;
   if (reportFolder.Empty()) FailInvalidValue("shapejobs.message.reportpathempty");
-  task_.SetOutputDirRaw(QK_TURL(reportFolder));
+  // Absolute and normal like the results' folders, so that every output is
+  // named alike.
+  task_.SetOutputDirRaw(DRAVOInterface::FolderOf(reportFolder));
   reader_.Log("reportdirectory", task_.OutputDir().LocalName());
   record_.xmlOutputFolder = task_.OutputDir();
 }

@@ -369,10 +369,11 @@ TEST_F(LayoutTest, RelativeFoldersAreDeliveredAsAbsoluteFolders) {
   const std::string relative = fs::relative(Out(""), fs::current_path()).string();  // from where the program runs
   parameters_["MFG_OUTPUT_FOLDER"] = relative + "/./12:30";
   parameters_["PREVIEW_OUTPUT_FOLDER"] = relative + "//50%25";
+  parameters_["XML_OUTPUT_FOLDER"] = relative + "/./reports";
   for (const char* production : {"false", "true"}) {
     parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
-    EXPECT_TRUE(
-        InOrder(Run({{}}), {"output MFG " + Out("12:30/sheet.MFG"), "output PREVIEW " + Out("50%25/sheet.PNG")}));
+    EXPECT_TRUE(InOrder(Run({{}}), {"output MFG " + Out("12:30/sheet.MFG"), "output PREVIEW " + Out("50%25/sheet.PNG"),
+                                    "output XMLReport " + Report()}));
     const Values result = ReportElements(Report(), "Result").at(0);
     EXPECT_EQ(result.at("MFGFilePath"), QK_TURL(QK_TString(Out("12:30/sheet.MFG"))).ToString().str());
     EXPECT_EQ(result.at("PreviewFilePath"), QK_TURL(QK_TString(Out("50%25/sheet.PNG"))).ToString().str());
