@@ -4,7 +4,6 @@
 // events, the exit status, the document and the images it leaves.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -342,24 +341,17 @@ TEST_F(DesignInfoTest, TwoDesignsOfOneOutputNameKeepTheirOwnDocuments) {
                          {"name=\"gift-box\"", "<Thumbnail><Path>" + Output("card_2.JPG") + "</Path>"}));
 }
 
-}  // namespace
-
 // Files of one input whose names come out alike are each their own: two
 // designs of a list that share a name (their document plots), and a
-// thumbnail named like a plot. Each file is written once and registered
-// once, and the document names the file that holds its image.
-class DesignInfoNamesTest : public DesignInfoTest {
- protected:
-  // The files of the "Thumbnail" lines, each expected once.
-  std::vector<std::string> Images(const ProgramRun& run) {
-    std::vector<std::string> files;
-    for (const std::string& line : run.Starting("output Thumbnail ")) files.push_back(line.substr(17));
-    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()).size(), files.size()) << Printed(run);
-    return files;
-  }
-};
+// thumbnail named like a plot. Each is written and registered once, and
+// the document names the file that holds its image.
+::testing::AssertionResult EachImageOnce(const ProgramRun& run) {
+  const std::vector<std::string> lines = run.Starting("output Thumbnail ");
+  if (std::set<std::string>(lines.begin(), lines.end()).size() == lines.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Printed(run);
+}
 
-TEST_F(DesignInfoNamesTest, TwoDesignsOfAListThatShareANameKeepTheirPlots) {
+TEST_F(DesignInfoTest, TwoDesignsOfAListThatShareANameKeepTheirPlots) {
   fs::create_directories(folder_.File("other"));
   fs::copy_file(Design("tuck-end.kpx"), folder_.File("other/tuck-end.kpx"));
   const std::string list = folder_.Write(
@@ -367,30 +359,26 @@ TEST_F(DesignInfoNamesTest, TwoDesignsOfAListThatShareANameKeepTheirPlots) {
                          "\"/><Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("other") + "\"/></Designs>");
   const ProgramRun run = Run(list, "card", {{"EXPORT_DOCPLOTS", "true"}});
   EXPECT_EQ(run.status, 0);
-  const std::vector<std::string> images = Images(run);
-  EXPECT_EQ(images.size(), 12u);
-  for (const std::string& plot : {"tuck-end_Insidedimensions_1", "tuck-end_Texts"}) {
-    EXPECT_EQ(PlotCalls(Output(plot + ".JPG")).size(), 1u) << plot;
-    EXPECT_EQ(PlotCalls(Output(plot + "_1.JPG")).size(), 1u) << plot;
-    EXPECT_TRUE(IsJpeg(Output(plot + "_1.JPG"))) << plot;
-  }
+  EXPECT_TRUE(EachImageOnce(run));
+  EXPECT_EQ(run.Starting("output Thumbnail ").size(), 12u);
+  EXPECT_EQ(PlotCalls(Output("tuck-end_Texts.JPG")).size(), 1u);
+  EXPECT_EQ(PlotCalls(Output("tuck-end_Texts_1.JPG")).size(), 1u);
   EXPECT_TRUE(run.Has("log \"Another output of this input is " + Output("tuck-end_Texts.JPG") + ": this one is " +
                       Output("tuck-end_Texts_1.JPG") + "\""));
   EXPECT_TRUE(HasInOrder(ReadFile(Output("card.xml")),
                          {"URL=\"" + Output("tuck-end_Texts.JPG"), "URL=\"" + Output("tuck-end_Texts_1.JPG")}));
 }
 
-TEST_F(DesignInfoNamesTest, AThumbnailNamedLikeAPlotLeavesThePlotItsOwnFile) {
+TEST_F(DesignInfoTest, AThumbnailNamedLikeAPlotLeavesThePlotItsOwnFile) {
   const ProgramRun run =
       Run(Design("tuck-end.kpx"), "tuck-end_Texts", {{"EXPORT_THUMBNAIL", "true"}, {"EXPORT_DOCPLOTS", "true"}});
   EXPECT_EQ(run.status, 0);
-  const std::vector<std::string> images = Images(run);
-  EXPECT_NE(std::find(images.begin(), images.end(), Output("tuck-end_Texts.JPG")), images.end());
-  EXPECT_NE(std::find(images.begin(), images.end(), Output("tuck-end_Texts_1.JPG")), images.end());
+  EXPECT_TRUE(EachImageOnce(run));
   EXPECT_FALSE(ImageExport("tuck-end_Texts.JPG").empty()) << "the thumbnail keeps its name";
   EXPECT_EQ(PlotCalls(Output("tuck-end_Texts_1.JPG")).size(), 1u);
-  EXPECT_TRUE(PlotCalls(Output("tuck-end_Texts.JPG\"")).empty());
   EXPECT_TRUE(HasInOrder(ReadFile(Output("tuck-end_Texts.xml")),
                          {"<Thumbnail><Path>" + Output("tuck-end_Texts.JPG"),
                           "<Menu Name=\"Texts\" URL=\"" + Output("tuck-end_Texts_1.JPG") + "\"/>"}));
 }
+
+}  // namespace

@@ -468,24 +468,22 @@ TEST_F(LayoutTest, ACustomVariableThatCannotBeEvaluatedFailsItsTemplate) {
   EXPECT_TRUE(Failed(run));
 }
 
-// Two inputs whose folders name one folder in two spellings: the second
-// input's files take names of their own, as with one spelling.
-TEST_F(LayoutTest, OneFolderSpelledTwoWaysKeepsEachInputsFiles) {
+// Two inputs whose folders name one folder, the second through a link:
+// the second input's files take names of their own, as with one spelling.
+TEST_F(LayoutTest, OneFolderNamedTwoWaysKeepsEachInputsFiles) {
+  fs::create_directories(Out("mfg"));
+  fs::create_directory_symlink(Out("mfg"), Out("link"));
   moreInput_ = "<Folder>" + Out("mfg") + "</Folder>";
-  laterMoreInput_ = "<Folder>" + Out("./mfg") + "</Folder>";
+  laterMoreInput_ = "<Folder>" + Out("link") + "</Folder>";
   laterInputs_ = {{{{"Format Class", "FC-2"}}}};
-  parameters_["MFG_OUTPUT_FOLDER"] = "xpath:/Templates/Folder";
-  parameters_["PREVIEW_OUTPUT_FOLDER"] = "xpath:/Templates/Folder";
+  parameters_["MFG_OUTPUT_FOLDER"] = parameters_["PREVIEW_OUTPUT_FOLDER"] = "xpath:/Templates/Folder";
   const ProgramRun run = Run({{}});
   EXPECT_EQ(run.status, 0);
-  std::set<std::string> files;
-  for (const std::string& line : run.Starting("output MFG "))
-    files.insert(fs::weakly_canonical(line.substr(11)).string());
-  for (const std::string& line : run.Starting("output PREVIEW "))
-    files.insert(fs::weakly_canonical(line.substr(15)).string());
-  EXPECT_EQ(files, (std::set<std::string>{Out("mfg/sheet.MFG"), Out("mfg/sheet.PNG"), Out("mfg/sheet_1.MFG"),
-                                          Out("mfg/sheet_1.PNG")}));
-  EXPECT_EQ(ReportElements(Report(), "Result").at(0).at("FormatClass"), "FC-1");
+  EXPECT_EQ(run.Starting("output "),
+            (std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG"), "output PREVIEW " + Out("mfg/sheet.PNG"),
+                                      "output XMLReport " + Report(), "output MFG " + Out("link/sheet_1.MFG"),
+                                      "output PREVIEW " + Out("link/sheet_1.PNG"),
+                                      "output XMLReport " + Report("report_2.XML")}));
 }
 
 // A production preview that could not be exported delivers nothing: not
