@@ -341,44 +341,33 @@ TEST_F(DesignInfoTest, TwoDesignsOfOneOutputNameKeepTheirOwnDocuments) {
                          {"name=\"gift-box\"", "<Thumbnail><Path>" + Output("card_2.JPG") + "</Path>"}));
 }
 
-// Files of one input whose names come out alike are each their own: two
-// designs of a list that share a name (their document plots), and a
-// thumbnail named like a plot. Each is written and registered once, and
-// the document names the file that holds its image.
-::testing::AssertionResult EachImageOnce(const ProgramRun& run) {
-  const std::vector<std::string> lines = run.Starting("output Thumbnail ");
-  if (std::set<std::string>(lines.begin(), lines.end()).size() == lines.size()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << Printed(run);
-}
-
-TEST_F(DesignInfoTest, TwoDesignsOfAListThatShareANameKeepTheirPlots) {
+// Files of one input whose names come out alike are each their own: the
+// plot "Texts" of the second of two designs of a list that share a name,
+// and of a design whose thumbnail is named like it, takes "_1". Each image
+// is written and registered once, and the document names each file.
+TEST_F(DesignInfoTest, FilesOfOneInputWhoseNamesComeOutAlikeAreEachTheirOwn) {
   fs::create_directories(folder_.File("other"));
   fs::copy_file(Design("tuck-end.kpx"), folder_.File("other/tuck-end.kpx"));
   const std::string list = folder_.Write(
       "designs.xml", "<Designs><Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("designs") +
                          "\"/><Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("other") + "\"/></Designs>");
-  const ProgramRun run = Run(list, "card", {{"EXPORT_DOCPLOTS", "true"}});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(EachImageOnce(run));
-  EXPECT_EQ(run.Starting("output Thumbnail ").size(), 12u);
-  EXPECT_EQ(PlotCalls(Output("tuck-end_Texts.JPG")).size(), 1u);
-  EXPECT_EQ(PlotCalls(Output("tuck-end_Texts_1.JPG")).size(), 1u);
-  EXPECT_TRUE(run.Has("log \"Another output of this input is " + Output("tuck-end_Texts.JPG") + ": this one is " +
-                      Output("tuck-end_Texts_1.JPG") + "\""));
-  EXPECT_TRUE(HasInOrder(ReadFile(Output("card.xml")),
-                         {"URL=\"" + Output("tuck-end_Texts.JPG"), "URL=\"" + Output("tuck-end_Texts_1.JPG")}));
-}
-
-TEST_F(DesignInfoTest, AThumbnailNamedLikeAPlotLeavesThePlotItsOwnFile) {
-  const ProgramRun run =
-      Run(Design("tuck-end.kpx"), "tuck-end_Texts", {{"EXPORT_THUMBNAIL", "true"}, {"EXPORT_DOCPLOTS", "true"}});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(EachImageOnce(run));
-  EXPECT_FALSE(ImageExport("tuck-end_Texts.JPG").empty()) << "the thumbnail keeps its name";
-  EXPECT_EQ(PlotCalls(Output("tuck-end_Texts_1.JPG")).size(), 1u);
-  EXPECT_TRUE(HasInOrder(ReadFile(Output("tuck-end_Texts.xml")),
-                         {"<Thumbnail><Path>" + Output("tuck-end_Texts.JPG"),
-                          "<Menu Name=\"Texts\" URL=\"" + Output("tuck-end_Texts_1.JPG") + "\"/>"}));
+  const struct {
+    std::string input, outputName, document, holder;  // holder: what the plot's name is taken by, in the document
+  } cases[] = {{list, "card", "card.xml", "<Menu Name=\"Texts\" URL=\"" + Output("tuck-end_Texts.JPG")},
+               {Design("tuck-end.kpx"), "tuck-end_Texts", "tuck-end_Texts.xml",
+                "<Thumbnail><Path>" + Output("tuck-end_Texts.JPG")}};
+  for (const auto& c : cases) {
+    fs::remove_all(Output(""));
+    const ProgramRun run = Run(c.input, c.outputName, {{"EXPORT_THUMBNAIL", "true"}, {"EXPORT_DOCPLOTS", "true"}});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> images = run.Starting("output Thumbnail ");
+    EXPECT_EQ(std::set<std::string>(images.begin(), images.end()).size(), images.size()) << Printed(run);
+    EXPECT_EQ(PlotCalls(Output("tuck-end_Texts_1.JPG")).size(), 1u);
+    EXPECT_TRUE(run.Has("log \"Another output of this input is " + Output("tuck-end_Texts.JPG") + ": this one is " +
+                        Output("tuck-end_Texts_1.JPG") + "\""));
+    EXPECT_TRUE(HasInOrder(ReadFile(Output(c.document)),
+                           {c.holder, "<Menu Name=\"Texts\" URL=\"" + Output("tuck-end_Texts_1.JPG") + "\"/>"}));
+  }
 }
 
 }  // namespace

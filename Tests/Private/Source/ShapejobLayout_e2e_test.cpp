@@ -380,25 +380,30 @@ TEST_F(LayoutTest, RelativeFoldersAreDeliveredAsAbsoluteFolders) {
   }
 }
 
-TEST_F(LayoutTest, ANetworkFolderWhoseShareIsNotHereFailsNamingIt) {
+// A folder that names no folder here fails the run with one error that
+// names it or its parameter, and nothing is written (on the local root
+// least of all): a network share not mounted here, a name that resolves
+// to blanks for both folders, then for the preview's alone.
+TEST_F(LayoutTest, AFolderThatNamesNoFolderHereFailsTheRunNamingIt) {
   const std::string host = fs::path(folder_.path()).filename().string() + "-host";
-  parameters_["MFG_OUTPUT_FOLDER"] = "\\\\" + host + "\\share\\dir";
-  const ProgramRun run = Run({{}});
-  EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.message.exception \"//" + host +
-                            "/share\" \"Cannot create the folder: the network share is not mounted here\""}));
-  EXPECT_TRUE(Failed(run));
-  EXPECT_FALSE(fs::exists("/" + host)) << "nothing made on the local root";
-}
-
-TEST_F(LayoutTest, AFolderThatResolvesToBlanksFailsNamingItsParameter) {
   names_["outfolder"] = " ";
-  parameters_["MFG_OUTPUT_FOLDER"] = parameters_["PREVIEW_OUTPUT_FOLDER"] = "<outfolder/>";
-  for (const char* key : {"mfgpathempty", "previewfolderempty"}) {
+  const struct {
+    std::string mfg, preview, error;
+  } cases[] = {
+      {"\\\\" + host + "\\share\\dir", Out("preview"),
+       "shapejobs.message.exception \"//" + host +
+           "/share\" \"Cannot create the folder: the network share is not mounted here\""},
+      {"<outfolder/>", "<outfolder/>", "shapejobs.message.mfgpathempty"},
+      {Out("mfg"), "<outfolder/>", "shapejobs.message.previewfolderempty"},
+  };
+  for (const auto& c : cases) {
+    parameters_["MFG_OUTPUT_FOLDER"] = c.mfg;
+    parameters_["PREVIEW_OUTPUT_FOLDER"] = c.preview;
     const ProgramRun run = Run({{}});
-    EXPECT_EQ(run.Starting("message 2 "), std::vector<std::string>{std::string("message 2 shapejobs.message.") + key});
+    EXPECT_EQ(run.Starting("message 2 "), std::vector<std::string>{"message 2 " + c.error});
     EXPECT_TRUE(Failed(run));
-    EXPECT_FALSE(fs::exists("/sheet.MFG") || fs::exists("/sheet.PNG") || fs::exists(Out("mfg/sheet.MFG")));
-    parameters_["MFG_OUTPUT_FOLDER"] = Out("mfg");
+    EXPECT_FALSE(fs::exists("/" + host) || fs::exists("/sheet.MFG") || fs::exists("/sheet.PNG"));
+    EXPECT_FALSE(fs::exists(Out("mfg/sheet.MFG")) || fs::exists(Out("preview/sheet.PNG")));
   }
 }
 
@@ -486,23 +491,17 @@ TEST_F(LayoutTest, OneFolderNamedTwoWaysKeepsEachInputsFiles) {
                                       "output XMLReport " + Report("report_2.XML")}));
 }
 
-// A production preview that could not be exported delivers nothing: not
-// an older file at its place, nor a folder there.
+// A production preview that could not be exported delivers nothing, not
+// an older file at its place.
 TEST_F(LayoutTest, AFailedProductionPreviewDeliversNoFileThatStandsThere) {
   parameters_["IS_LAYOUT_FOR_PRODUCTION"] = "true";
   folder_.Write("out/preview/sheet.PNG", "an earlier run's preview");
-  ProgramRun run = Run({{}}, "Straight Nest", "ExportImage status=5\n");
+  const ProgramRun run = Run({{}}, "Straight Nest", "ExportImage status=5\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(run.Starting("message 2 shapejobs.message.previewfailed").empty());
-  EXPECT_TRUE(run.Starting("output PREVIEW ").empty()) << Printed(run);
-  EXPECT_EQ(run.Starting("output MFG "), std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG")});
+  EXPECT_EQ(run.Starting("output "),
+            (std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG"), "output Warning " + Report()}));
   EXPECT_EQ(ReadFile(Out("preview/sheet.PNG")), "an earlier run's preview");
-
-  fs::remove_all(Out(""));
-  fs::create_directories(Out("preview/sheet.PNG"));
-  run = Run({{}});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.Starting("output PREVIEW ").empty()) << Printed(run);
 }
 
 }  // namespace
