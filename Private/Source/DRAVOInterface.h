@@ -367,9 +367,9 @@ class DRAVOInterface {
   // The part after the last "/" or "\" (the whole text when there is none).
   static QK_TString FileNameOfPath(const QK_TString& path);
   static QK_TString ToForwardSlashes(const QK_TString& text);
-  // The location of a design or output folder given as a "file:" text or a
-  // network path; anything else is reported as an invalid design URL and
-  // ends the task (TaskError).
+  // The location of a design or of a design's save path given as a "file:"
+  // text or a network path; anything else is reported as an invalid design
+  // URL and ends the task (TaskError).
   QK_TURL MakeDesignURL(const QK_TString& text);
   // The local path of `path` placed on the host of `reference` (a URL
   // text); a network path keeps its own host, a drive path loses its drive.

@@ -11,7 +11,12 @@
 
 namespace CAD {
 
-std::string DeliveredLocations::ResolvedPath(const QK_TURL& location) {
+namespace {
+
+// The path a location is known by: absolute, lexically normal, and with
+// the part of its folder that exists resolved as the file system does
+// (links followed).
+std::string ResolvedPath(const QK_TURL& location) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::path path = fs::absolute(fs::path(location.LocalName().str()), error);
@@ -19,6 +24,8 @@ std::string DeliveredLocations::ResolvedPath(const QK_TURL& location) {
   const fs::path resolved = fs::weakly_canonical(path, error);
   return (error ? path.lexically_normal() : resolved).string();
 }
+
+}  // namespace
 
 const DeliveredLocations::Holder* DeliveredLocations::Find(const QK_TURL& location) const {
   const auto found = locations_.find(ResolvedPath(location));

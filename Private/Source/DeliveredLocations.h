@@ -46,10 +46,6 @@ class DeliveredLocations {
   // `location` with `suffix` put before its extension (at the end of a name
   // without one).
   static QK_TURL WithSuffix(const QK_TURL& location, const QK_TString& suffix);
-  // The path a location is known by: absolute, lexically normal, and with
-  // the part of its folder that exists resolved as the file system does
-  // (links followed).
-  static std::string ResolvedPath(const QK_TURL& location);
 
  private:
   struct Holder {
