@@ -51,6 +51,18 @@ QK_TURL LocationFrom(const QK_TURL& folder, const QK_TString& text) {
   return folder.Child(location.LocalName());
 }
 
+// The output folder as the workflow server hands it to a task: a plain
+// relative folder is taken from the ticket's folder; every other form (an
+// absolute path, a "file:" URL, a network path, a drive, a text naming
+// nothing) goes to the task as written, which resolves and makes it.
+QK_TURL OutputFolderFrom(const QK_TURL& folder, const QK_TString& text) {
+  const QK_TString local = QK_TURL(text).LocalName();
+  const std::string& path = local.str();
+  const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  if (local.Trim().Empty() || local.StartsWith("/") || drive) return QK_TURL::FromLocalPath(text);
+  return folder.Child(local);
+}
+
 // The output's name becomes a file name in the output folder: a name that
 // could reach another folder, or that holds a control character, is refused.
 void CheckOutputName(const QK_TString& name, unsigned int line) {
@@ -170,7 +182,7 @@ TW_TTicketFile TW_THost::ReadTicketFile(const QK_TURL& file) {
   setup.taskId = (id && !id->Empty()) ? *id : NewTaskId();
   CheckTaskId(setup.taskId, root.line);
   const QK_TString* outputDir = root.Attribute("outputDir");
-  setup.outputDir = (outputDir && !outputDir->Empty()) ? LocationFrom(folder, *outputDir) : folder;
+  setup.outputDir = (outputDir && !outputDir->Empty()) ? OutputFolderFrom(folder, *outputDir) : folder;
   setup.outputName = AttributeOr(root, "outputName", "output");
   CheckOutputName(setup.outputName, root.line);
 
@@ -355,23 +367,9 @@ int RunTask(TW_TTask& task, AT_TTicket& ticket) {
   return kStatusFailed;
 }
 
-// The ticket's output folder, made when missing (with the folders above
-// it), as the workflow server hands a task an existing one. A folder that
-// cannot be made is reported on standard error; the task then fails where
-// it writes.
-void MakeOutputFolder(const QK_TURL& folder) {
-  std::error_code error;
-  std::filesystem::create_directories(folder.LocalName().str(), error);
-  if (error) {
-    std::cerr << "shapejob: cannot create the output folder " << folder.LocalName() << ": " << error.message()
-              << std::endl;
-  }
-}
-
 int RunTicketFile(const QK_TString& path, const QK_TClass& taskClass) {
   TW_TTicketFile ticketFile;
   if (!ReadInputFile("ticket", path, &TW_THost::ReadTicketFile, ticketFile)) return kStatusBadInput;
-  MakeOutputFolder(ticketFile.setup.outputDir);
 
   std::unique_ptr<QK_TObject> object(taskClass.CreateObject());
   TW_TTask* task = QK_DynamicCast<TW_TTask>(object.get());

@@ -367,17 +367,6 @@ class DRAVOInterface {
   // The part after the last "/" or "\" (the whole text when there is none).
   static QK_TString FileNameOfPath(const QK_TString& path);
   static QK_TString ToForwardSlashes(const QK_TString& text);
-  // The location of a design or of a design's save path given as a "file:"
-  // text or a network path; anything else is reported as an invalid design
-  // URL and ends the task (TaskError).
-  QK_TURL MakeDesignURL(const QK_TString& text);
-  // The local path of `path` placed on the host of `reference` (a URL
-  // text); a network path keeps its own host, a drive path loses its drive.
-  static QK_TString ToHostLocalPath(const QK_TString& path, const QK_TString& reference);
-  // Creates the folder and every missing parent; a folder made meanwhile by
-  // someone else is no failure (QK_ECouldNotCreateDirectory otherwise, with
-  // the system's reason and the folder's path).
-  static void CreateFolderTree(const QK_TURL& folder);
   // The layout's manufacturing file (".MFG") in its resolved output
   // folder, created when missing; `outputName` receives the resolved name.
   QK_TURL MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName);
@@ -385,18 +374,10 @@ class DRAVOInterface {
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
   // `failure` (a format naming the text).
   QK_TString ResolveLayoutName(const QK_TString& text, const char* failure = "Veltrop: %s failed to resolved:");
-  // The one folder an output folder text names, for every use of it,
-  // created when missing: its names resolved, a "file:" text decoded (a
-  // plain path is taken as written), made absolute from the working folder
-  // and lexically normal. A network path ("//host/share/...") must have its
-  // share mounted at "/host/share" (QK_ECouldNotCreateDirectory naming the
-  // share otherwise). A text that resolves to nothing or blanks reports
-  // `emptyKey`, a drive path "shapejobs.error.invaliddesignurl"; both end
-  // the task (TaskError).
-  QK_TURL ResolveOutputFolder(const QK_TString& folderText, const char* emptyKey);
-  // The folder a folder text names, as ResolveOutputFolder takes it but
-  // without names, checks or creation (the layout report's folder).
-  static QK_TURL FolderOf(const QK_TString& text);
+  // The one folder an output folder parameter names, made when missing:
+  // its names resolved, then ResolveTicketPath (TicketPaths.h) and
+  // MakeFolder.
+  QK_TURL ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter);
   // `fileName` in the layout's resolved preview folder, created when missing.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
   // Writes the command that gives the layout the current time (seconds
@@ -437,9 +418,10 @@ class DRAVOInterface {
   DesignInfo ReadDesignInfo(const QK_TString& path, const QK_TString& designName, const QK_TString& units);
 
   // SaveDesign of the open design at the local `path` of an operation's
-  // output, which `delivered` then holds when the save wrote it; 1 when the
-  // save had remarks, else 0.
-  int SaveOutputDesign(const QK_TString& path, DeliveredLocations& delivered);
+  // output: through `output` (the ticket's own output) when that is its
+  // location, else through a reservation of `delivered` (which may name the
+  // file "_N"); 1 when the save had remarks, else 0.
+  int SaveOutputDesign(const QK_TString& path, DeliveredLocations& delivered, Reservation* output = nullptr);
 
   // ---- the design record ----
 

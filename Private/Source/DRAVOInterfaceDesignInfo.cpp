@@ -140,9 +140,6 @@ class DesignInfoExport {
   StringMapList EvaluateCustomVariables(const Pass& pass, const CustomVariableList& variables);
   XmlDocument BuildDocument(const Pass& pass, bool partOfResults);
   void KeepThumbnails(const Pass& pass);
-  // `image` itself, or the name it takes when the run wrote that file
-  // already.
-  QK_TURL FreeImage(const QK_TURL& image) const { return record_.delivered->FreeLocation(image, cad_.reporter); }
   void Register();
 
   void Report(int severity, const char* key) { cad_.Report(severity, key); }
@@ -169,7 +166,6 @@ int DesignInfoExport::ExportDesign(QK_TString& text) {
 
   pass.thumbnail = output_;
   DRAVOInterface::ChangeExtension(pass.thumbnail, ".JPG");
-  pass.thumbnail = FreeImage(pass.thumbnail);
   // The print items' images are named after the output file, beside it.
   ExportImages(pass, {record_.thumbnailWidth, record_.thumbnailHeight, record_.thumbnailQuality,
                       StemOf(output_.FileName()), kNoDesignIndex});
@@ -205,7 +201,6 @@ int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& te
     pass.thumbnail = output_;
     pass.thumbnail.SetFileName(QK_TString::Format("%s_%s_%d", base.c_str(), "Thumbnail", static_cast<int>(index)));
     DRAVOInterface::ChangeExtension(pass.thumbnail, ".JPG");
-    pass.thumbnail = FreeImage(pass.thumbnail);
     ExportImages(pass,
                  {ValueOf(design, "width", record_.thumbnailWidth), ValueOf(design, "height", record_.thumbnailHeight),
                   ValueOf(design, "quality", record_.thumbnailQuality),
@@ -266,6 +261,9 @@ void DesignInfoExport::ExportImages(Pass& pass, const DesignSettings& settings) 
   if (!record_.exportThumbnail) return;
   const std::uint32_t quality = ReadQuality(settings.quality);
   Report(Severity::kInformation, "shapejobs.message.creatingthumbnail");
+  // Named clear of the files the run wrote, when it is written.
+  Reservation thumbnail = record_.delivered->Reserve(pass.thumbnail, cad_.reporter);
+  pass.thumbnail = thumbnail.Location();
   const QK_TString path = pass.thumbnail.LocalName();
   pass.thumbnailStatus = ExportThumbnailImage(cad_, path, pass.width, pass.height, quality);
   if (pass.thumbnailStatus != Status::kDone) {
@@ -273,7 +271,7 @@ void DesignInfoExport::ExportImages(Pass& pass, const DesignSettings& settings) 
     Report(Severity::kWarning, "shapejobs.message.exportthumbnailfailed", QK_TAny(cad_.GetErrorString()),
            QK_TAny(path));
   } else {
-    record_.delivered->Add(pass.thumbnail);
+    thumbnail.Written();
   }
   if (design) {
     pass.printItems =
@@ -395,7 +393,11 @@ void DesignInfoExport::KeepThumbnails(const Pass& pass) {
 // document goes on "Warning" or "XML" by the warning flag, the images on
 // "Thumbnail".
 void DesignInfoExport::Register() {
-  record_.delivered->Add(output_);
+  if (record_.output != nullptr && record_.output->Location() == output_) {
+    record_.output->Written();
+  } else {
+    record_.delivered->Reserve(output_).Written();  // a call outside a run: the location is its own
+  }
   TW_TTask* task = cad_.reporter;
   if (task == nullptr) return;
   TW_TTaskOutput result(warning_ != 0 ? "Warning" : "XML");

@@ -172,8 +172,8 @@ DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(const QK
         designIndex == kNoDesignIndex
             ? QK_TString::Format("%s_%s.JPG", baseName.c_str(), name.c_str())
             : QK_TString::Format("%s_%s_%d.JPG", baseName.c_str(), name.c_str(), static_cast<int>(designIndex))));
-    image = delivered.FreeLocation(image, reporter);
-    const QK_TString path = image.LocalName();
+    Reservation reserved = delivered.Reserve(image, reporter);
+    const QK_TString path = reserved.Location().LocalName();
     const std::int16_t status = ExportThumbnailImage(*this, path, width, height, quality);
     if (status != Status::kDone) {
       warningFlag = 1;
@@ -181,9 +181,9 @@ DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(const QK
              QK_TAny(GetErrorString()));
     }
     // Listed also when it failed; only a written image is an output.
-    items[index].address = image;
+    items[index].address = reserved.Location();
     items[index].exported = status == Status::kDone;
-    if (items[index].exported) delivered.Add(image);
+    if (items[index].exported) reserved.Written();
   }
   return items;
 }

@@ -53,10 +53,17 @@ QK_TString DRAVOInterface::OpenSplitDesign(const QK_TString& reference, std::int
   return path;
 }
 
-int DRAVOInterface::SaveOutputDesign(const QK_TString& path, DeliveredLocations& delivered) {
-  const std::int16_t status = SaveDesign(path);
+int DRAVOInterface::SaveOutputDesign(const QK_TString& path, DeliveredLocations& delivered, Reservation* output) {
+  const QK_TURL location = QK_TURL::FromLocalPath(path);
+  Reservation own;
+  Reservation* target = output;
+  if (target == nullptr || target->Empty() || target->Location() != location) {
+    own = delivered.Reserve(location, reporter);
+    target = &own;
+  }
+  const std::int16_t status = SaveDesign(target->Location().LocalName());
   if (status != Status::kDone && status != Status::kDoneWithRemarks) return 0;
-  delivered.Add(QK_TURL::FromLocalPath(path));
+  target->Written();
   return status == Status::kDoneWithRemarks ? 1 : 0;
 }
 
@@ -73,7 +80,7 @@ void DRAVOInterface::OpenLayoutDesign(const QK_TString& reference, std::int16_t&
       // A folder of its own, so that the file can carry the design's name.
       QK_TURL folder = saved;
       folder.SetExtension(QK_TString());
-      CreateFolderTree(folder);
+      MakeFolder(folder);
       reporter->RegisterTempFile(folder);
       const QK_TURL moved = folder.Child(MovedDesignFileName(designName));
       QK_TFile::Rename(saved, moved);

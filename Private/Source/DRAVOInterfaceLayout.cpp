@@ -103,7 +103,7 @@ int LayoutRun::Run(const StringMapList& entries) {
   if (entries.empty()) QK_THROW(NoLayoutFoundError(QK_TString("No Layout data found.")));
 
   tryFolder = cad.TemporaryFile(kManufacturingExtension.c_str(), false).Parent();
-  DRAVOInterface::CreateFolderTree(tryFolder);
+  MakeFolder(tryFolder);
   if (task != nullptr) task->RegisterTempFile(tryFolder);
   timeScript = cad.WriteTimeScript();
 
@@ -126,11 +126,12 @@ void LayoutRun::Finish() {
   const QK_TString name =
       ticket.xmlOutputFileName.Empty() ? cad.ResolveLayoutName(kInputFileName) : ticket.xmlOutputFileName;
   // Like the results' folders, the report's is made when missing.
-  DRAVOInterface::CreateFolderTree(ticket.xmlOutputFolder);
+  MakeFolder(ticket.xmlOutputFolder);
   QK_TURL location = ticket.xmlOutputFolder.Child(name);
   DRAVOInterface::ChangeExtension(location, kReportExtension);
   // No file the run wrote is replaced by the report.
-  location = delivered->FreeLocation(location, task);
+  Reservation report = delivered->Reserve(location, task);
+  location = report.Location();
   // The report is written before anything is handed over: a run whose
   // report fails fails whole, with no output of it registered.
   const LayoutResultLists lists = ToResultLists(results);
@@ -141,7 +142,7 @@ void LayoutRun::Finish() {
     if (ticket.generatePreview) task->AddTaskOutputContext(previewContext);
   }
   if (!reported) return;
-  delivered->Add(location);
+  report.Written();
   TW_TTaskOutput& context = warning == 0 ? reportContext : warningContext;
   context.AddOutputFile(location, QK_TString());
   if (task != nullptr) task->AddTaskOutputContext(context);
@@ -163,11 +164,14 @@ void LayoutRun::DeliverProductionResult() {
     return suffix.Empty() ? location : DeliveredLocations::WithSuffix(QK_TURL(location), suffix).ToString();
   };
   const QK_TString suffix = FreeSuffix(1, [&](const QK_TString& candidate) {
-    return delivered->Has(QK_TURL(named(resolvedMfg, candidate))) ||
-           (ticket.generatePreview && delivered->Has(QK_TURL(named(resolvedImage, candidate))));
+    return delivered->Taken(QK_TURL(named(resolvedMfg, candidate))) ||
+           (ticket.generatePreview && delivered->Taken(QK_TURL(named(resolvedImage, candidate))));
   });
   const QK_TString mfg = named(resolvedMfg, suffix);
   const QK_TString image = ticket.generatePreview ? named(resolvedImage, suffix) : QK_TString();
+  // Both names are free: each reservation is of the name itself.
+  Reservation mfgFile = delivered->Reserve(QK_TURL(mfg));
+  Reservation imageFile = ticket.generatePreview ? delivered->Reserve(QK_TURL(image)) : Reservation();
   bool previewWritten = false;
   const int preview = cad.SaveChosenLayout(values, ticket, mfg, image, &previewWritten);
   if (preview > 0) warning = preview;
@@ -176,12 +180,12 @@ void LayoutRun::DeliverProductionResult() {
   // failed save throws; a failed preview leaves what stood at its place).
   if (QK_TFileInfo::ExistsEx(QK_TURL::FromString(mfg))) {
     mfgContext.AddOutputFile(QK_TURL(mfg), QK_TString());
-    delivered->Add(QK_TURL(mfg));
+    mfgFile.Written();
   }
   if (ticket.generatePreview) {
     if (previewWritten) {
       previewContext.AddOutputFile(QK_TURL(image), QK_TString());
-      delivered->Add(QK_TURL(image));
+      imageFile.Written();
     }
     values[QK_TString("PreviewFilePath")] = image;
   }

@@ -10,6 +10,7 @@
 #include "QK_TString.h"
 #include "ShapejobTicketData.h"
 #include "TName.h"
+#include "TicketPaths.h"
 
 namespace CAD {
 
@@ -29,9 +30,13 @@ inline const QK_TString kManufacturingExtension(L".MFG");
 inline const QK_TString kFileScheme(L"file:");
 // The output name that stands for the input file's name.
 inline const QK_TString kInputFileName(L"<<file/>>");
-// The messages of an output folder whose text resolves to nothing or blanks.
+// The layout's output folders, each with its message for a text that
+// resolves to nothing or blanks.
 inline const char* const kMFGFolderEmpty = "shapejobs.message.mfgpathempty";
 inline const char* const kPreviewFolderEmpty = "shapejobs.message.previewfolderempty";
+inline const TicketPathParameter kMFGFolder{"MFG_OUTPUT_FOLDER", kMFGFolderEmpty};
+inline const TicketPathParameter kPreviewFolder{"PREVIEW_OUTPUT_FOLDER", kPreviewFolderEmpty};
+inline const TicketPathParameter kReportFolder{"XML_OUTPUT_FOLDER", "shapejobs.message.reportpathempty"};
 
 // The nesting-type codes of a layout ticket ("1" to "5" as texts).
 namespace NestingType {

@@ -94,10 +94,10 @@ QK_TString NameWithoutParts(const QK_TString& path, int cuts) {
 
 // The resolved output folder, created when missing, with `name` (from its
 // "/" on), or the input file's name when `name` is only the separator.
-QK_TURL DeliveredLocation(DRAVOInterface& cad, const QK_TString& folderText, const char* emptyKey,
+QK_TURL DeliveredLocation(DRAVOInterface& cad, const QK_TString& folderText, const TicketPathParameter& folder,
                           const QK_TString& name) {
   // The layout run names its results before it saves them there.
-  const QK_TURL location = cad.ResolveOutputFolder(folderText, emptyKey);
+  const QK_TURL location = cad.ResolveOutputFolder(folderText, folder);
   const QK_TString child = name == "/" ? cad.ResolveLayoutName(kInputFileChild) : name;
   return location.Child(child.Substring(1));
 }
@@ -121,14 +121,14 @@ void DRAVOInterface::SelectLowestScrapResult(const std::vector<std::shared_ptr<S
 QK_TString DRAVOInterface::ResolveMFGFilePath(const StringMap& values, const LOTicketParam& ticket) {
   // A production nest's file carries two parts of its own: the run's number and the rotation.
   const QK_TString name = NameWithoutParts(ValueOf(values, "MFGFilePath"), 2);
-  return DeliveredLocation(*this, ticket.mfgOutputFolder, kMFGFolderEmpty, name).ToString() + kManufacturingExtension;
+  return DeliveredLocation(*this, ticket.mfgOutputFolder, kMFGFolder, name).ToString() + kManufacturingExtension;
 }
 
 QK_TString DRAVOInterface::ResolvePreviewFilePath(const StringMap& values, const LOTicketParam& ticket) {
   const QK_TString name = NameWithoutParts(ValueOf(values, "PreviewFilePath"), 1);
   QK_TString extension;
   GetPreviewKind(ticket.previewFileFormat, extension);
-  return DeliveredLocation(*this, ticket.previewOutputFolder, kPreviewFolderEmpty, name).ToString() + extension;
+  return DeliveredLocation(*this, ticket.previewOutputFolder, kPreviewFolder, name).ToString() + extension;
 }
 
 std::int16_t DRAVOInterface::GetPreviewKind(const QK_TString& format, QK_TString& extension) {

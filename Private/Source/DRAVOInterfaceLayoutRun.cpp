@@ -171,15 +171,18 @@ void LayoutRun::RunOrientation(Entry& entry, std::int16_t orientation) {
     const int best = SelectBest(pass);
     for (int i = 0; i < static_cast<int>(pass.size()); ++i) {
       // A search nest saved where results go is none unless it is the best.
-      if (pass[i].kept && i != best) {
-        QK_TFile::Remove(pass[i].location);
-        delivered->Remove(pass[i].location);
-        if (!pass[i].preview.Empty()) delivered->Remove(pass[i].preview);
-      }
+      // Its reservations end with the pass.
+      if (pass[i].kept && i != best) QK_TFile::Remove(pass[i].location);
     }
     if (best < 0) return;
     Nest& chosen = pass[static_cast<std::size_t>(best)];
-    if (!entry.Searching() || !RecordSearchPass(entry, chosen)) DeliverResult(entry, chosen);
+    if (!entry.Searching() || !RecordSearchPass(entry, chosen)) {
+      DeliverResult(entry, chosen);
+    } else if (chosen.kept) {
+      // The search nest stands where results go: no later nest takes its names.
+      chosen.mfgFile.Written();
+      chosen.previewFile.Written();
+    }
   } while (entry.Searching() && entry.search.searchContinues);
 }
 
@@ -225,14 +228,15 @@ void LayoutRun::TakeLocation(Nest& nest, int id) {
     return cad.EntryPreviewLocation(name(suffix), tryFolder, ticket);
   };
   const QK_TString suffix = FreeSuffix(id, [&](const QK_TString& candidate) {
-    return delivered->Has(location(candidate)) || (preview && delivered->Has(previewOf(candidate)));
+    return delivered->Taken(location(candidate)) || (preview && delivered->Taken(previewOf(candidate)));
   });
   nest.baseName = name(suffix);
-  nest.location = location(suffix);
-  delivered->Add(nest.location);
+  // Both names are free: each reservation is of the name itself.
+  nest.mfgFile = delivered->Reserve(location(suffix));
+  nest.location = nest.mfgFile.Location();
   if (preview) {
-    nest.preview = previewOf(suffix);
-    delivered->Add(nest.preview);
+    nest.previewFile = delivered->Reserve(previewOf(suffix));
+    nest.preview = nest.previewFile.Location();
   }
 }
 
@@ -313,7 +317,7 @@ void LayoutRun::RunNest(Entry& entry, std::int16_t orientation, double rotation,
   LayoutObjectHold held(cad);
   // A folder of its own per nest: the file delivered is the nest that was scored.
   const QK_TURL nestFolder = tryFolder.Child(QK_TString::Format("nest%d", ++nestFolders));
-  DRAVOInterface::CreateFolderTree(nestFolder);
+  MakeFolder(nestFolder);
   QK_TURL mfg = nest.kept ? nest.location : QK_TURL();
   int code = 0;
   int passResult = NestPassResult::kClean;
@@ -374,7 +378,11 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   }
   cad.CloseDesign();
   // A file the save could not make is no output of the task.
-  if (!production && QK_TFileInfo::ExistsEx(nest.location)) mfgContext.AddOutputFile(nest.location, QK_TString());
+  if (!production && QK_TFileInfo::ExistsEx(nest.location)) {
+    mfgContext.AddOutputFile(nest.location, QK_TString());
+    nest.mfgFile.Written();
+  }
+  if (!nest.previewFile.Empty()) nest.previewFile.WrittenIfThere();
   results.push_back(nest.result);
 }
 

@@ -71,6 +71,10 @@ class LayoutRun {
     QK_TURL location;     // where the delivered manufacturing file goes
     QK_TString baseName;  // its name without extension; the preview's name too
     QK_TURL preview;      // the preview's location once it is taken, if any
+    // The two files' places in the run's record, from TakeLocation on; a
+    // nest that is not delivered gives them back as it ends.
+    Reservation mfgFile;
+    Reservation previewFile;
     // Strategy 4's search nests are saved at their delivery location itself.
     bool kept = false;
     double rotation = 0.0;

@@ -7,6 +7,8 @@
 
 #include <xercesc/dom/DOM.hpp>
 
+#include <algorithm>
+
 #include "AfxDisp.h"
 #include "DRAVOInterfaceShopCardRun.h"
 #include "DravoException.h"
@@ -18,6 +20,9 @@ namespace CAD {
 namespace {
 
 const QK_TString kMultipleOutputsRoot(L"ShopCardMultipleOutputs");
+const QK_TString kXmlExtension(L".xml");
+// The rebuilt design's save path and name, as one path.
+const TicketPathParameter kSavePath{"SavePath"};
 const char kPostOpen[] = "POST_OPEN";
 const char kPreOutput[] = "PRE_OUTPUT";
 const char kPostOutput[] = "POST_OUTPUT";
@@ -30,16 +35,20 @@ bool IsReachableSaveTarget(const QK_TString& target) {
   return target.StartsWith(kFileScheme) || target.StartsWith("//") || target.StartsWith("\\");
 }
 
-// The text of an output's target as a row of the document names it.
-QK_TString TargetOf(const OutputsInfo& output) {
-  return output.OutputPathName.Empty() ? QK_TString() : output.OutputPathName.LocalName();
+bool NamesEveryPrintItem(const std::vector<QK_TString>& names) {
+  return std::find(names.begin(), names.end(), kAllPrintItemsWord) != names.end();
 }
 
 }  // namespace
 
 int DRAVOInterface::GenerateShopCard(ShopCardTicketData& record) {
+  // A call outside a run keeps the ticket's output here.
+  Reservation own;
+  if (record.output == nullptr) record.output = &own;
   try {
-    return ShopCardRun(*this, record).Run();
+    const int result = ShopCardRun(*this, record).Run();
+    if (record.output == &own) record.output = nullptr;
+    return result;
   } catch (COleDispatchException* caught) {
     QK_THROW(DravoRuntimeExceptionFromDispatch(QK_TString("RunShopCard failed"), caught));
   } catch (CException* caught) {
@@ -67,6 +76,7 @@ int ShopCardRun::Run() {
   DRAVOInterface::PrintItemNameLists namedLists;
   DRAVOInterface::CollectOutputPrintItems(record, lists, namedLists);
   const bool perPrintItem = !namedLists.empty() && ExtensionOf(reference).EqualsIgnoreCase(kNativeDesignExtension);
+  ReserveTicketOutput(perPrintItem, lists);
   if (!perPrintItem) {
     cad.ApplyLayerClasses(record);
     RunHook(kPreOutput, "shapejobs.message.shopcardrunpreoutput");
@@ -93,7 +103,7 @@ void ShopCardRun::OutputOpenDesign() {
     // The only output goes to the task's output location; no document.
     const OutputsInfo& output = *record.outputs.front();
     cad.Report(Severity::kInformation, "shapejobs.message.shopcardrunoutput", QK_TAny(output.Name));
-    RunOutputCopies(output, DRAVOInterface::ToForwardSlashes(record.outputLocation.LocalName()));
+    RunOutputCopies(output, record.output);
     return;
   }
   // Each row names the file its output wrote.
@@ -101,13 +111,14 @@ void ShopCardRun::OutputOpenDesign() {
   for (const auto& output : record.outputs) {
     if (!output) continue;
     cad.Report(Severity::kInformation, "shapejobs.message.shopcardrunoutput", QK_TAny(output->Name));
-    QK_TString target = TargetOf(*output);
+    QK_TURL target = TargetOf(*output);
     // An output of no copies writes nothing, and so replaces nothing.
     if (!output->Name.Empty() && output->Copies > 0) {
-      target = FreeTarget(target);
-      RunOutputCopies(*output, DRAVOInterface::ToForwardSlashes(target));
+      Reservation file = target.Empty() ? Reservation() : Reserve(target);
+      RunOutputCopies(*output, file.Empty() ? nullptr : &file);
+      target = file.Location();
     }
-    DRAVOInterface::AppendOutputRow(*document, *document->getDocumentElement(), *output, target);
+    DRAVOInterface::AppendOutputRow(*document, *document->getDocumentElement(), *output, target.LocalName());
   }
   cad.WriteMultipleOutputsDocument(record, *document);
 }
@@ -136,6 +147,23 @@ void ShopCardRun::OutputPrintItemsOfClosedDesign(const DRAVOInterface::PrintItem
   cad.WriteMultipleOutputsDocument(record, *document);
 }
 
+void ShopCardRun::ReserveTicketOutput(bool perPrintItem, const DRAVOInterface::PrintItemNameLists& lists) {
+  // Every output's own file is resolved before anything is written, and
+  // held, so that no "_N" name chosen for another takes it.
+  std::vector<QK_TURL> named;
+  for (const auto& output : record.outputs) {
+    if (output && !output->OutputPathName.Empty()) named.push_back(TargetOf(*output));
+  }
+  record.delivered->HoldNames(named);
+  bool listsOutputs = record.outputs.size() != 1;
+  if (!listsOutputs && perPrintItem && !lists.empty()) {
+    listsOutputs = lists.front().size() >= 2 || NamesEveryPrintItem(lists.front());
+  }
+  QK_TURL location = record.outputLocation;
+  if (listsOutputs) DRAVOInterface::ChangeExtension(location, kXmlExtension);
+  *record.output = Reserve(location);
+}
+
 int ShopCardRun::SaveRebuiltDesign() {
   if (record.saveName.Empty()) {
     cad.Report(Severity::kWarning, "shapejobs.message.dravorebuildnameempty");
@@ -150,16 +178,15 @@ int ShopCardRun::SaveRebuiltDesign() {
     cad.Report(Severity::kWarning, "shapejobs.error.invalidrebuildpath", QK_TAny(target));
     return 1;
   }
-  QK_TURL url = cad.MakeDesignURL(target);
+  QK_TURL url = ResolveTicketPath(target, kSavePath, cad.reporter);
   if (!url.Extension().EqualsIgnoreCase(kNativeDesignExtension))
     DRAVOInterface::ChangeExtension(url, kNativeDesignExtension);
-  if (url.LocalName().Empty()) return 0;
-  url = record.delivered->FreeLocation(url, cad.reporter);
-  cad.Report(Severity::kInformation, "shapejobs.message.shopcardsaverebuildurl", QK_TAny(url));
-  const int result = cad.SaveDesign(url.LocalName()) == Status::kDoneWithRemarks ? 1 : 0;
-  record.delivered->Add(url);
+  Reservation saved = Reserve(url);
+  cad.Report(Severity::kInformation, "shapejobs.message.shopcardsaverebuildurl", QK_TAny(saved.Location()));
+  const std::int16_t status = cad.SaveDesign(saved.Location().LocalName());
+  if (status == Status::kDone || status == Status::kDoneWithRemarks) saved.Written();
   cad.SetOption36(0);
-  return result;
+  return status == Status::kDoneWithRemarks ? 1 : 0;
 }
 
 }  // namespace CAD

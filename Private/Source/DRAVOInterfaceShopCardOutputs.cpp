@@ -50,10 +50,16 @@ void DRAVOInterface::OutputDesign(const OutputsInfo& output, const QK_TString& p
 }
 
 void DRAVOInterface::WriteMultipleOutputsDocument(const ShopCardTicketData& record, xercesc::DOMDocument& document) {
-  QK_TString fileName = record.outputLocation.LocalName();
-  EnsureXmlExtension(fileName);
-  WriteXmlDocument(document, QK_TURL::FromLocalPath(fileName));
-  record.delivered->Add(QK_TURL::FromLocalPath(fileName));
+  // The shop card reserved the document's place when it opened the design.
+  Reservation own;
+  if (record.output == nullptr) {
+    QK_TString fileName = record.outputLocation.LocalName();
+    EnsureXmlExtension(fileName);
+    own = record.delivered->Reserve(QK_TURL::FromLocalPath(fileName), reporter);
+  }
+  Reservation& target = record.output != nullptr ? *record.output : own;
+  WriteXmlDocument(document, target.Location());
+  target.Written();
 }
 
 void DRAVOInterface::EnsureXmlExtension(QK_TString& path) {

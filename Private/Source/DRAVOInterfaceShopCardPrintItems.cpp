@@ -11,6 +11,7 @@
 #include "QK_EException.h"
 #include "ShapejobCodes.h"
 #include "TaskError.h"
+#include "TicketPaths.h"
 
 namespace CAD {
 
@@ -50,17 +51,20 @@ void ShopCardRun::OpenForOutput(const QK_TString& designReference) {
   if (record.rebuildDesign == kRebuildRequested) cad.RebuildDesign(record);
 }
 
-QK_TString ShopCardRun::FreeTarget(const QK_TString& path) const {
-  if (path.Empty()) return path;
-  const QK_TURL named = QK_TURL::FromLocalPath(path);
-  const QK_TURL free = record.delivered->FreeLocation(named, cad.reporter);
-  return free == named ? path : free.LocalName();
+QK_TURL ShopCardRun::TargetOf(const OutputsInfo& output) const {
+  if (output.OutputPathName.Empty()) return QK_TURL();
+  return ResolveTicketPath(output.OutputPathName.ToString(), kOutputPathName, cad.reporter);
 }
 
-void ShopCardRun::RunOutputCopies(const OutputsInfo& output, const QK_TString& path) {
+Reservation ShopCardRun::Reserve(const QK_TURL& target) const {
+  return record.delivered->Reserve(target, cad.reporter);
+}
+
+void ShopCardRun::RunOutputCopies(const OutputsInfo& output, Reservation* target) {
+  const QK_TString path = target != nullptr ? target->Location().LocalName() : QK_TString();
   for (std::uint16_t copy = 0; copy < output.Copies; ++copy) cad.OutputDesign(output, path);
   // A refused copy throws: the file is written once a copy is made.
-  if (output.Copies > 0 && !path.Empty()) record.delivered->Add(QK_TURL::FromLocalPath(path));
+  if (output.Copies > 0 && target != nullptr) target->Written();
 }
 
 void ShopCardRun::OutputSelectedPrintItem(const OutputsInfo& output, const QK_TString& printItemName,
@@ -69,10 +73,10 @@ void ShopCardRun::OutputSelectedPrintItem(const OutputsInfo& output, const QK_TS
     cad.Report(Severity::kError, "shapejobs.error.pathnotprovided", QK_TAny(output.Name));
     QK_THROW(TaskError());
   }
-  QK_TString location = output.OutputPathName.LocalName();
-  const QK_TString path = FreeTarget(DRAVOInterface::MakePrintItemOutputName(location, printItemName));
-  RunOutputCopies(output, path);
-  produced.push_back(DRAVOInterface::ToHostLocalPath(path, output.OutputPathName.ToString()));
+  QK_TString location = TargetOf(output).LocalName();
+  Reservation file = Reserve(QK_TURL::FromLocalPath(DRAVOInterface::MakePrintItemOutputName(location, printItemName)));
+  RunOutputCopies(output, &file);
+  produced.push_back(file.Location().LocalName());
   cad.CloseDesign();
 }
 
@@ -147,9 +151,9 @@ void ShopCardRun::OutputWholeDesign(const QK_TString& designReference, const Out
     cad.Report(Severity::kError, "shapejobs.error.pathnotprovided", QK_TAny(output.Name));
     QK_THROW(TaskError());
   }
-  const QK_TString path = FreeTarget(DRAVOInterface::ToForwardSlashes(output.OutputPathName.LocalName()));
-  RunOutputCopies(output, path);
-  produced.push_back(DRAVOInterface::ToHostLocalPath(path, output.OutputPathName.ToString()));
+  Reservation file = Reserve(TargetOf(output));
+  RunOutputCopies(output, &file);
+  produced.push_back(file.Location().LocalName());
   cad.CloseDesign();
 }
 
@@ -166,11 +170,15 @@ void DRAVOInterface::RunShopCardSingleOutput(const ShopCardTicketData& record, c
   ShopCardRun steps(*this, record);
   const QK_TString reference = MakeDesignInfoReference(record);
   const std::int32_t count = steps.CountPrintItems(reference);
-  const QK_TString path = ToForwardSlashes(record.outputLocation.LocalName());
+  // The ticket's own output, reserved when the design was first opened
+  // (a call of its own reserves it here).
+  Reservation reserved;
+  if (record.output == nullptr) reserved = steps.Reserve(record.outputLocation);
+  Reservation& own = record.output != nullptr ? *record.output : reserved;
   if (names.empty()) {
     steps.OpenForOutput(reference);
     ApplyLayerClasses(record);
-    steps.RunOutputCopies(output, path);
+    steps.RunOutputCopies(output, &own);
     CloseDesign();
   } else if (NamesEveryPrintItem(names)) {
     OutputAllPrintItems(record, reference, output, produced);
@@ -185,7 +193,7 @@ void DRAVOInterface::RunShopCardSingleOutput(const ShopCardTicketData& record, c
       if (GetPrintItemName(PrintItemKind::kPrintItem, index).EqualsIgnoreCase(names.front())) {
         found = true;
         SelectPrintItemForOutput(index);
-        steps.RunOutputCopies(output, path);
+        steps.RunOutputCopies(output, &own);
       }
       CloseDesign();
       CheckPrintItemMatched(found, index, count, names.front());

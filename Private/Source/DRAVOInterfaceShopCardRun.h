@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "DRAVOInterface.h"
+#include "TicketPaths.h"
 
 namespace CAD {
+
+// The file a shop-card output names.
+inline const TicketPathParameter kOutputPathName{"OutputPathName"};
 
 class ShopCardRun {
  public:
@@ -29,11 +33,14 @@ class ShopCardRun {
   void RequirePrintItems(std::int32_t count);
   // Opens the design and sets the variables; rebuilds it when asked.
   void OpenForOutput(const QK_TString& designReference);
-  // The local `path` an output names itself, or the name it takes when the
-  // run wrote that file already (an earlier input, or another output).
-  QK_TString FreeTarget(const QK_TString& path) const;
-  // The output `path` once per copy; a path written is delivered.
-  void RunOutputCopies(const OutputsInfo& output, const QK_TString& path);
+  // The file an output names (OutputPathName), resolved; empty without one.
+  QK_TURL TargetOf(const OutputsInfo& output) const;
+  // A reservation of `target` in the run's record: the name itself, or the
+  // "_N" name it takes when the run holds that file already.
+  Reservation Reserve(const QK_TURL& target) const;
+  // The output at `target` once per copy; written once a copy is made. An
+  // output without a target (a printer) writes no file of the run's.
+  void RunOutputCopies(const OutputsInfo& output, Reservation* target);
   // The selected print item output to the output's own location (named
   // for the print item), then the design closed.
   void OutputSelectedPrintItem(const OutputsInfo& output, const QK_TString& printItemName,
@@ -51,6 +58,10 @@ class ShopCardRun {
   // Saves the rebuilt design under the record's save name and path; 1 for a
   // warning (no name, no path, a target out of reach, a save with remarks).
   int SaveRebuiltDesign();
+  // Decides, once the design is open, whether the ticket's own output is
+  // the document that lists the outputs or the only output itself, and
+  // reserves it; holds the names the outputs give before any is written.
+  void ReserveTicketOutput(bool perPrintItem, const DRAVOInterface::PrintItemNameLists& lists);
 
   DRAVOInterface& cad;
   const ShopCardTicketData& record;

@@ -132,11 +132,13 @@ int DravoDriver::GenerateDocPlots(const QK_TString& designName, const QK_TURL& f
   // Writes one plot image; the status decides whether it is listed.
   auto plot = [&](std::int16_t menu, std::int16_t item, const QK_TString& plotName) {
     target.SetFileName(SanitizeFileName(QK_TString::Format("%s_%s.JPG", base.c_str(), plotName.c_str())));
-    target = delivered.FreeLocation(target, reporter);
-    const std::int16_t status = standards_->Plot(menu, item, target.LocalName(), width, height);
-    if (status == Status::kDone) plots.emplace_back(plotName, target.ToString());
-    // Written, if only with remarks: no later plot of the run takes its name.
-    if (status == Status::kDone || status == Status::kDoneWithRemarks) delivered.Add(target);
+    Reservation image = delivered.Reserve(target, reporter);
+    const std::int16_t status = standards_->Plot(menu, item, image.Location().LocalName(), width, height);
+    if (status == Status::kDone) plots.emplace_back(plotName, image.Location().ToString());
+    // Written, if only with remarks: no later plot of the run takes its
+    // name. A plot that answers done and writes nothing (a menu that is not
+    // plotted) keeps no name from later ones.
+    if (status == Status::kDone || status == Status::kDoneWithRemarks) image.WrittenIfThere();
     return status;
   };
 

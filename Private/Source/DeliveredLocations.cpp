@@ -1,10 +1,13 @@
-// The files a ticket's run has written, by resolved path, and the "_N"
-// names of a file whose name the run holds already.
+// The files a ticket's run writes, by resolved path, the reservations that
+// lead to them, and the "_N" names of a file whose name the run holds.
 #include "DeliveredLocations.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "FileNameParts.h"
 #include "TW_TTask.h"
@@ -13,60 +16,134 @@ namespace CAD {
 
 namespace {
 
-// The path a location is known by: absolute, lexically normal, and with
-// the part of its folder that exists resolved as the file system does
-// (links followed).
-std::string ResolvedPath(const QK_TURL& location) {
-  namespace fs = std::filesystem;
+namespace fs = std::filesystem;
+
+// The location made absolute and lexically normal, as it is printed.
+fs::path AbsolutePath(const QK_TURL& location) {
   std::error_code error;
   fs::path path = fs::absolute(fs::path(location.LocalName().str()), error);
   if (error) path = fs::path(location.LocalName().str());
-  const fs::path resolved = fs::weakly_canonical(path, error);
-  return (error ? path.lexically_normal() : resolved).string();
+  return path.lexically_normal();
+}
+
+// The path a location is known by: its folder resolved as the file system
+// does (links followed, as far as it exists), its own name as written.
+std::string ResolvedPath(const QK_TURL& location) {
+  const fs::path path = AbsolutePath(location);
+  std::error_code error;
+  const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
+  return ((error ? path.parent_path() : folder) / path.filename()).string();
 }
 
 }  // namespace
 
-const DeliveredLocations::Holder* DeliveredLocations::Find(const QK_TURL& location) const {
-  const auto found = locations_.find(ResolvedPath(location));
-  return found == locations_.end() ? nullptr : &found->second;
+// ---- Reservation ----
+
+bool Reservation::Stamp::operator==(const Stamp& other) const {
+  return present == other.present && device == other.device && inode == other.inode && size == other.size &&
+         seconds == other.seconds && nanoseconds == other.nanoseconds;
 }
 
-bool DeliveredLocations::Has(const QK_TURL& location) const { return Find(location) != nullptr; }
-
-bool DeliveredLocations::ByThisInput(const QK_TURL& location) const {
-  const Holder* holder = Find(location);
-  return holder != nullptr && holder->written && holder->input == input_;
+Reservation::Stamp Reservation::StampOf(const QK_TURL& location) {
+  struct stat facts {};
+  Stamp stamp;
+  if (stat(location.LocalName().c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return stamp;
+  stamp.present = true;
+  stamp.device = facts.st_dev;
+  stamp.inode = facts.st_ino;
+  stamp.size = static_cast<unsigned long long>(facts.st_size);
+  stamp.seconds = facts.st_mtim.tv_sec;
+  stamp.nanoseconds = facts.st_mtim.tv_nsec;
+  return stamp;
 }
 
-void DeliveredLocations::Add(const QK_TURL& location) { locations_[ResolvedPath(location)] = {input_, true}; }
+Reservation::Reservation(DeliveredLocations* record, QK_TURL location)
+    : record_(record), location_(std::move(location)), before_(StampOf(location_)) {}
 
-void DeliveredLocations::Remove(const QK_TURL& location) { locations_.erase(ResolvedPath(location)); }
+bool Reservation::WrittenIfThere() {
+  const Stamp now = StampOf(location_);
+  if (now.present && !(now == before_)) Written();
+  return written_;
+}
 
-QK_TURL DeliveredLocations::FreeLocation(const QK_TURL& location, TW_TTask* log) const {
+Reservation::Reservation(Reservation&& other) noexcept
+    : record_(std::exchange(other.record_, nullptr)),
+      location_(std::move(other.location_)),
+      before_(other.before_),
+      written_(other.written_) {}
+
+Reservation& Reservation::operator=(Reservation&& other) noexcept {
+  if (this != &other) {
+    Release();
+    record_ = std::exchange(other.record_, nullptr);
+    location_ = std::move(other.location_);
+    before_ = other.before_;
+    written_ = other.written_;
+  }
+  return *this;
+}
+
+Reservation::~Reservation() { Release(); }
+
+void Reservation::Written() {
+  if (record_ == nullptr || written_) return;
+  record_->MarkWritten(location_);
+  written_ = true;
+}
+
+void Reservation::Release() {
+  if (record_ != nullptr && !written_) record_->GiveBack(location_);
+  record_ = nullptr;
+}
+
+// ---- DeliveredLocations ----
+
+void DeliveredLocations::BeginInput(unsigned int position) {
+  input_ = position;
+  for (auto it = locations_.begin(); it != locations_.end();) {
+    it = it->second.state == State::kNamed ? locations_.erase(it) : std::next(it);
+  }
+}
+
+void DeliveredLocations::HoldNames(const std::vector<QK_TURL>& locations) {
+  for (const QK_TURL& location : locations)
+    locations_.try_emplace(ResolvedPath(location), Holder{input_, State::kNamed});
+}
+
+bool DeliveredLocations::Taken(const QK_TURL& location) const {
+  return locations_.find(ResolvedPath(location)) != locations_.end();
+}
+
+Reservation DeliveredLocations::Reserve(const QK_TURL& location, TW_TTask* log) {
   const std::string path = ResolvedPath(location);
   const auto found = locations_.find(path);
-  if (found == locations_.end()) return location;
-  const Holder* holder = &found->second;
+  if (found == locations_.end() || found->second.state == State::kNamed) {
+    locations_[path] = {input_, State::kReserved};
+    return Reservation(this, location);
+  }
+  const bool earlierInput = found->second.input < input_;
   // The names of one location go on from the last one given, so that many
   // outputs naming one file each take one look, not one per earlier name.
   unsigned int& n = lastSuffix_[path];
   n = std::max(n, input_);
   QK_TURL free = WithSuffix(location, QK_TString::Format("_%u", n));
-  while (Has(free)) free = WithSuffix(location, QK_TString::Format("_%u", ++n));
+  while (Taken(free)) free = WithSuffix(location, QK_TString::Format("_%u", ++n));
   if (log != nullptr) {
-    const char* format = holder->input < input_
-                             ? "An earlier input of the ticket delivered %s: this input's output is %s"
-                             : "Another output of this input is %s: this one is %s";
-    log->Log(QK_TString::Format(format, location.LocalName().c_str(), free.LocalName().c_str()));
+    const char* format = earlierInput ? "An earlier input of the ticket delivered %s: this input's output is %s"
+                                      : "Another output of this input is %s: this one is %s";
+    log->Log(QK_TString::Format(format, AbsolutePath(location).c_str(), AbsolutePath(free).c_str()));
   }
-  return free;
+  locations_[ResolvedPath(free)] = {input_, State::kReserved};
+  return Reservation(this, free);
 }
 
-QK_TURL DeliveredLocations::Claim(const QK_TURL& location, TW_TTask* log) {
-  const QK_TURL free = FreeLocation(location, log);
-  locations_[ResolvedPath(free)] = {input_, false};
-  return free;
+void DeliveredLocations::MarkWritten(const QK_TURL& location) {
+  locations_[ResolvedPath(location)] = {input_, State::kWritten};
+}
+
+void DeliveredLocations::GiveBack(const QK_TURL& location) {
+  const auto found = locations_.find(ResolvedPath(location));
+  if (found != locations_.end() && found->second.state == State::kReserved) locations_.erase(found);
 }
 
 QK_TURL DeliveredLocations::WithSuffix(const QK_TURL& location, const QK_TString& suffix) {

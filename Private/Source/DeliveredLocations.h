@@ -1,14 +1,28 @@
-// The one record of the files a ticket's run has written, each with the
-// input that wrote it. Every writer of an output asks it for a free name
-// before it writes and adds the file once it is written, so that no output
-// of the run replaces another: not one of an earlier input, and not one of
-// the same input whose name came out alike (two designs of a list, a
-// thumbnail and a document plot). A file is known by its resolved path, so
-// that "out/./L/a.MFG", "out//L/a.MFG" and the absolute spelling are one.
+// The one record of the files a ticket's run writes, each with the input
+// that wrote it, and the one way to a location to write an output at.
+//
+// A writer asks Reserve for its location and gets a Reservation: it writes
+// at the reservation's location, and marks it Written once the file stands
+// there. A reservation that ends unmarked gives its name back, on every
+// path, exceptions included, so that a file not written is never recorded.
+//
+// No output of the run replaces another: a location the record holds
+// (reserved, written, or named by the ticket for an output of the input
+// that runs now) is not handed out again; the writer gets the location with
+// "_N" before its extension instead, N the input's 1-based position among
+// the ticket's inputs, or the next N that is free.
+//
+// A location is known by its folder as the file system resolves it (links
+// followed) and its own name as written: "out/./L/a.MFG", "out//L/a.MFG"
+// and a link to "out" are one place, while a link that is the file's own
+// name is a name of its own (the writers replace such a link; they never
+// write through it). The record knows only this run's files: a file that
+// stands at a location from before is replaced.
 #pragma once
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "QK_TString.h"
 #include "QK_TURL.h"
@@ -17,45 +31,87 @@ class TW_TTask;
 
 namespace CAD {
 
+class DeliveredLocations;
+
+// A location held for one writer until it writes there. Move-only.
+class Reservation {
+ public:
+  Reservation() = default;
+  Reservation(Reservation&& other) noexcept;
+  Reservation& operator=(Reservation&& other) noexcept;
+  Reservation(const Reservation&) = delete;
+  Reservation& operator=(const Reservation&) = delete;
+  ~Reservation();
+
+  bool Empty() const { return record_ == nullptr; }
+  const QK_TURL& Location() const { return location_; }
+  // The file stands at the location now: recorded as the input's.
+  void Written();
+  // Written, when a file stands at the location that did not stand there
+  // so when it was reserved (a new file, or one replaced or rewritten): for
+  // a writer that can answer done and write nothing. True when written.
+  bool WrittenIfThere();
+  bool IsWritten() const { return written_; }
+  // Gives the name back unless the file was written (what the end does).
+  void Release();
+
+ private:
+  friend class DeliveredLocations;
+  // What stands at a location: no file, or one file in one state.
+  struct Stamp {
+    bool present = false;
+    unsigned long long device = 0, inode = 0, size = 0;
+    long long seconds = 0, nanoseconds = 0;
+    bool operator==(const Stamp& other) const;
+  };
+  static Stamp StampOf(const QK_TURL& location);
+  Reservation(DeliveredLocations* record, QK_TURL location);
+
+  DeliveredLocations* record_ = nullptr;
+  QK_TURL location_;
+  Stamp before_;
+  bool written_ = false;
+};
+
 class DeliveredLocations {
  public:
   // The 1-based position among the ticket's inputs of the input that runs
-  // now; it numbers the names that input takes.
-  void BeginInput(unsigned int position) { input_ = position; }
+  // now; it numbers the names that input takes. The names the previous
+  // input's ticket gave and did not use are let go.
+  void BeginInput(unsigned int position);
   unsigned int InputPosition() const { return input_; }
 
-  // The run wrote `location`, or holds it for a file it is about to write.
-  bool Has(const QK_TURL& location) const;
-  // The input that runs now wrote `location` (a name only held is not written).
-  bool ByThisInput(const QK_TURL& location) const;
-  // `location` was written by the input that runs now.
-  void Add(const QK_TURL& location);
-  // A location given back: what was meant for it was not delivered.
-  void Remove(const QK_TURL& location);
+  // The names the ticket itself gives the outputs of the input that runs
+  // now: no "_N" choice takes one of them, so each holds the output it is
+  // named for.
+  void HoldNames(const std::vector<QK_TURL>& locations);
 
-  // `location` itself when the run holds no file there; otherwise the
-  // location with "_N" before its extension, N the input's position, or
-  // the next higher N while that one is held too, and a line in `log`
-  // (when there is one) says which.
-  QK_TURL FreeLocation(const QK_TURL& location, TW_TTask* log = nullptr) const;
-  // FreeLocation, held for the input that runs now until it adds the file
-  // or gives the location back: the ticket's own output, which its
-  // operation writes last, after the files that must not take its name.
-  QK_TURL Claim(const QK_TURL& location, TW_TTask* log = nullptr);
+  // `location` itself when the record holds no file there (or holds only
+  // the ticket's name for it); otherwise its first free "_N" name, and a
+  // line in `log` (when there is one) names both, absolute.
+  Reservation Reserve(const QK_TURL& location, TW_TTask* log = nullptr);
+
+  // The record holds `location` (reserved, written or named): for a choice
+  // of one suffix shared by several files, which are then reserved.
+  bool Taken(const QK_TURL& location) const;
 
   // `location` with `suffix` put before its extension (at the end of a name
   // without one).
   static QK_TURL WithSuffix(const QK_TURL& location, const QK_TString& suffix);
 
  private:
+  friend class Reservation;
+  enum class State { kNamed, kReserved, kWritten };
   struct Holder {
     unsigned int input;
-    bool written;
+    State state;
   };
-  const Holder* Find(const QK_TURL& location) const;
 
-  std::unordered_map<std::string, Holder> locations_;                 // by resolved path
-  mutable std::unordered_map<std::string, unsigned int> lastSuffix_;  // the last "_N" given a resolved path
+  void MarkWritten(const QK_TURL& location);
+  void GiveBack(const QK_TURL& location);
+
+  std::unordered_map<std::string, Holder> locations_;         // by resolved path
+  std::unordered_map<std::string, unsigned int> lastSuffix_;  // the last "_N" given a resolved path
   unsigned int input_ = 1;
 };
 

@@ -254,7 +254,7 @@ void LOTicketBuilder::ReadOutputs() {
   if (reportFolder.Empty()) FailInvalidValue("shapejobs.message.reportpathempty");
   // Absolute and normal like the results' folders, so that every output is
   // named alike.
-  task_.SetOutputDirRaw(DRAVOInterface::FolderOf(reportFolder));
+  task_.SetOutputDirRaw(ResolveTicketPath(reportFolder, kReportFolder, &task_));
   reader_.Log("reportdirectory", task_.OutputDir().LocalName());
   record_.xmlOutputFolder = task_.OutputDir();
 }

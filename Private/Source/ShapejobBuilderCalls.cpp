@@ -3,6 +3,7 @@
 // builder's failures into a message followed by a bare TaskError.
 #include "LOTickeException.h"
 #include "LOTicketBuilder.h"
+#include "QK_TFile.h"
 #include "RunStandardTickeException.h"
 #include "RunStandardTicketBuilder.h"
 #include "Shapejob.h"
@@ -54,6 +55,10 @@ void Task::BuildLayoutTicket(AT_TTicket& ticket, const QK_TURL& inputFile, Strin
   } catch (const InvalidValueException& e) {
     Log(e);  // the builder has sent its own message
     QK_THROW(TaskError());
+  } catch (const TaskError&) {
+    throw;  // reported where it was found
+  } catch (const QK_ECouldNotCreateDirectory&) {
+    throw;  // names the folder at fault, not the input
   } catch (const QK_EException& e) {
     FailAfter(e, "shapejobs.error.CouldNotGetFileInfo", QK_TAny(inputFile), QK_TAny(e.QK_Message()));
   }

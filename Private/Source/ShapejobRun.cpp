@@ -12,6 +12,7 @@
 #include "QK_TFile.h"
 #include "Shapejob.h"
 #include "TaskError.h"
+#include "TicketPaths.h"
 
 namespace CAD {
 
@@ -64,18 +65,6 @@ bool IsWrongDesignInfoInput(const QK_TURL& inputFile) {
   return false;
 }
 
-// A shop card with one output covering several print items of a design
-// file produces an XML list of outputs.
-bool SingleOutputMakesList(const OutputsInfo& output, const QK_TString& designName) {
-  std::vector<QK_TString> items = Task::SplitList(output.PrintItem.ToUpper(), ',');
-  if (!ExtensionOf(designName).EqualsIgnoreCase(kNativeDesignExtension)) return false;
-  if (items.size() >= 2) return true;
-  for (const QK_TString& item : items) {
-    if (item == kAllPrintItemsWord) return true;
-  }
-  return false;
-}
-
 // The outputs of the ticket's inputs, in the context of their result, and
 // the record of every file the run has written so far: each operation adds
 // the files it wrote and names its files clear of those the record holds
@@ -87,9 +76,13 @@ struct TicketOutputs {
   std::shared_ptr<DeliveredLocations> delivered = std::make_shared<DeliveredLocations>();
 };
 
+// The ticket's output folder as the run writes into it.
+const TicketPathParameter kOutputDir{"outputDir"};
+
 // The worker of an input's task type with its record built: it runs at the
-// output location it is given and returns the worker's result.
-using Worker = std::function<int(QK_TURL& outputLocation)>;
+// output location it is given, writes the ticket's own output through
+// `output` and returns the worker's result.
+using Worker = std::function<int(QK_TURL& outputLocation, Reservation& output)>;
 
 // The record of the task type built from the input, and its worker; the
 // output location gets the extension of what the worker writes.
@@ -100,15 +93,12 @@ Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, con
     StringMapList exportedDesigns;
     task.BuildShopCardTicket(ticket, inputFile, record, exportedDesigns, "buildShopCard");
     record.delivered = outputs.delivered;
-    const OutputsList outputList = record.GetOutputs();
-    // Without outputs, as with several, the operation writes the list of
-    // outputs, and that document is the file registered.
-    if (outputList.size() != 1) {
-      EnsureExtension(outputLocation, ".xml");
-    } else if (SingleOutputMakesList(*outputList.front(), record.designName)) {
-      Task::ChangeOutputExtension(outputLocation, ".xml");
-    }
-    return [&task, record, p, s](QK_TURL& location) mutable { return task.ProcessShopCard(record, location, p, s); };
+    // The operation decides what it writes at the location (one output, or
+    // the document that lists several) once it has opened the design.
+    return [&task, record, p, s](QK_TURL& location, Reservation& output) mutable {
+      record.output = &output;
+      return task.ProcessShopCard(record, location, p, s);
+    };
   }
   if (types.designInfo) {
     if (IsWrongDesignInfoInput(inputFile)) {
@@ -120,7 +110,8 @@ Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, con
     task.BuildShopCardTicket(ticket, inputFile, record, exportedDesigns, "exportCadDesign");
     record.delivered = outputs.delivered;
     Task::ChangeOutputExtension(outputLocation, ".xml");
-    return [&task, record, exportedDesigns, p, s](QK_TURL& location) mutable {
+    return [&task, record, exportedDesigns, p, s](QK_TURL& location, Reservation& output) mutable {
+      record.output = &output;
       return task.ProcessDesignInfo(record, exportedDesigns, location, p, s);
     };
   }
@@ -129,51 +120,62 @@ Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, con
     task.BuildRunStandardTicket(ticket, inputFile, record);
     record.delivered = outputs.delivered;
     EnsureExtension(outputLocation, kNativeDesignExtension);
-    return [&task, record, p, s](QK_TURL& location) mutable { return task.ProcessRunStandard(record, location, p, s); };
+    return [&task, record, p, s](QK_TURL& location, Reservation& output) mutable {
+      record.output = &output;
+      return task.ProcessRunStandard(record, location, p, s);
+    };
   }
   if (types.splitDesign) {
     SplitDesignTicketData record;
     task.BuildSplitDesignTicket(ticket, inputFile, record);
     record.delivered = outputs.delivered;
     EnsureExtension(outputLocation, kNativeDesignExtension);
-    return [&task, record, p, s](QK_TURL& location) mutable { return task.ProcessSplitDesign(record, location, p, s); };
+    return [&task, record, p, s](QK_TURL& location, Reservation& output) mutable {
+      record.output = &output;
+      return task.ProcessSplitDesign(record, location, p, s);
+    };
   }
   if (types.layout) {
     StringMapList entries;
     LOTicketParam record;
     task.BuildLayoutTicket(ticket, inputFile, entries, record);
     record.delivered = outputs.delivered;
-    return [&task, entries, record, p, s](QK_TURL&) mutable { return task.ProcessLayout(entries, record, p, s); };
+    return [&task, entries, record, p, s](QK_TURL&, Reservation&) mutable {
+      return task.ProcessLayout(entries, record, p, s);
+    };
   }
   QK_THROW(QK_EException(QK_TString("Unsupported action:") + ticket.GetActionName()));
 }
 
 // The work of one input, which starts at p percent and has s of them: its
 // server connected, its worker run, and its result and output counted.
-// Only a file the operation reports as written by this input is an output
-// (the time a file system gives a rewritten file says nothing: it may be
-// the old one); one it did not write, or that is gone again, is not
-// registered.
+// Only a file the operation wrote through the reservation of the ticket's
+// output is an output (the time a file system gives a rewritten file says
+// nothing: it may be the old one); one it did not write, or that is gone
+// again, is not registered.
 void ProcessInput(Task& task, AT_TTicket& ticket, const TaskTypes& types, const std::vector<CadServerConfig>& servers,
                   const QK_TURL& inputFile, double p, double s, TicketOutputs& outputs) {
   task.AddMessage(Severity::kInformation, "shapejobs.log.processing", QK_TAny(inputFile));
-  QK_TURL outputLocation = task.OutputDir().Child(task.OutputName());
+  // The layout writes into folders of its own parameters.
+  QK_TURL outputLocation;
+  if (!types.layout) outputLocation = ResolveTicketPath(task.OutputDir().LocalName(), kOutputDir, &task);
   const QK_TString serverName = task.ResolveServerName(ticket);
   task.ConnectServer(task.FindServerConfig(servers, serverName.str()));
+  if (!types.layout) outputLocation = outputLocation.Child(task.OutputName());
   Worker worker = PrepareWorker(task, ticket, types, inputFile, outputLocation, outputs, p, s);
-  // No input replaces a file the run wrote, and no file the operation
-  // writes before its own output takes that output's name.
-  if (!types.layout) outputLocation = outputs.delivered->Claim(outputLocation, &task);
-  const int result = worker(outputLocation);
-  outputs.anyWarning = outputs.anyWarning || result != 0;
-  if (types.layout) return;
-  if (!outputs.delivered->ByThisInput(outputLocation)) {
-    // Not written: whatever stands there is no output of this run.
-    outputs.delivered->Remove(outputLocation);
-    return;
+  Reservation output;
+  if (!types.layout) {
+    MakeFolder(outputLocation.Parent());
+    // No input replaces a file the run wrote, and no file the operation
+    // writes before its own output takes that output's name. The shop card
+    // reserves its output itself.
+    if (!types.shopCard) output = outputs.delivered->Reserve(outputLocation, &task);
   }
-  if (!QK_TFileInfo::ExistsEx(outputLocation)) return;
-  (result != 0 ? outputs.warning : outputs.ok).AddOutputFile(outputLocation, QK_TString());
+  QK_TURL location = output.Empty() ? outputLocation : output.Location();
+  const int result = worker(location, output);
+  outputs.anyWarning = outputs.anyWarning || result != 0;
+  if (!output.IsWritten() || !QK_TFileInfo::ExistsEx(output.Location())) return;
+  (result != 0 ? outputs.warning : outputs.ok).AddOutputFile(output.Location(), QK_TString());
 }
 
 // The success end: a warning result when an input warned. The context of

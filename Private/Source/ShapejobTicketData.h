@@ -74,8 +74,11 @@ class RunStandardTicketData {
   QK_TString standardName;
   DBInfo dbInfo;
   // The files the ticket's inputs delivered, shared by the run (a set of
-  // its own until then): the operation adds each file it writes.
+  // its own until then): each writer of the operation reserves its file there.
   std::shared_ptr<DeliveredLocations> delivered = std::make_shared<DeliveredLocations>();
+  // The ticket's own output of this input, reserved by the run (the shop
+  // card reserves it itself, once it knows what it writes); null outside a run.
+  Reservation* output = nullptr;
 };
 
 // Create a shop card, or export design information.
@@ -118,8 +121,11 @@ class ShopCardTicketData {
   bool hasSave = false;
   bool exportDocPlots = false;
   // The files the ticket's inputs delivered, shared by the run (a set of
-  // its own until then): the operation adds each file it writes.
+  // its own until then): each writer of the operation reserves its file there.
   std::shared_ptr<DeliveredLocations> delivered = std::make_shared<DeliveredLocations>();
+  // The ticket's own output of this input, reserved by the run (the shop
+  // card reserves it itself, once it knows what it writes); null outside a run.
+  Reservation* output = nullptr;
 };
 
 // Split a design: one design file per requested print item.
@@ -139,8 +145,11 @@ class SplitDesignTicketData {
   QK_TString selectDesign;  // "project" or "path"
   DBInfo dbInfo;
   // The files the ticket's inputs delivered, shared by the run (a set of
-  // its own until then): the operation adds each file it writes.
+  // its own until then): each writer of the operation reserves its file there.
   std::shared_ptr<DeliveredLocations> delivered = std::make_shared<DeliveredLocations>();
+  // The ticket's own output of this input, reserved by the run (the shop
+  // card reserves it itself, once it knows what it writes); null outside a run.
+  Reservation* output = nullptr;
 };
 
 // Run a layout: place and nest a design on a sheet.
@@ -173,7 +182,7 @@ class LOTicketParam {
   std::set<QK_TString> nestingTypes;  // codes "1" to "5"
   DBInfo dbInfo;
   // The files the ticket's inputs delivered, shared by the run (a set of
-  // its own until then): the operation adds each file it writes.
+  // its own until then): each writer of the operation reserves its file there.
   std::shared_ptr<DeliveredLocations> delivered = std::make_shared<DeliveredLocations>();
 };
 

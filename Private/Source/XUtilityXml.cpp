@@ -3,9 +3,14 @@
 // reader is in XUtilityUntrusted.cpp.
 #include "XUtilityXml.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 #include <xalanc/DOMSupport/DOMServices.hpp>
 #include <xalanc/XPath/XPathEvaluator.hpp>
@@ -112,8 +117,23 @@ void WriteXmlDocument(const xercesc::DOMDocument& document, const QK_TURL& targe
   if (!serializer->write(&document, output.get())) {
     QK_THROW(QK_EException(QK_TString("The XML document could not be serialised"), QK_TAny(target.LocalName())));
   }
-  QK_TFile::WriteAll(target, QK_TString(std::string(reinterpret_cast<const char*>(bytes.getRawBuffer()),
-                                                    static_cast<std::size_t>(bytes.getLen()))));
+  // Written beside the target and renamed onto it: a reader never sees half
+  // a document, and a link standing at the target is replaced, not written
+  // through.
+  QK_TURL beside = target;
+  beside.SetFileName(QK_TString::Format(".%s.%ld.part", target.FileName().c_str(), static_cast<long>(getpid())));
+  try {
+    QK_TFile::WriteAll(beside, QK_TString(std::string(reinterpret_cast<const char*>(bytes.getRawBuffer()),
+                                                      static_cast<std::size_t>(bytes.getLen()))));
+  } catch (const QK_ECouldNotWriteFile& failure) {
+    QK_THROW(QK_ECouldNotWriteFile(failure.QK_Message(), QK_TAny(target.LocalName())));
+  }
+  if (std::rename(beside.LocalName().c_str(), target.LocalName().c_str()) != 0) {
+    const int error = errno;
+    QK_TFile::Remove(beside);
+    QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: " + std::generic_category().message(error)),
+                                   QK_TAny(target.LocalName())));
+  }
 }
 
 XmlDocument CreateXmlDocument(const QK_TString& rootName) {

@@ -1,6 +1,7 @@
 #include "TW_THost.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,23 +11,9 @@
 
 #include "QK_TArray.h"
 #include "QK_TTree.h"
-#include "RegisteredTestTask.h"
 #include "TempFolder.h"
 
 namespace {
-
-// A task that writes one file into its output folder: 0 when it could.
-constexpr char kOutputWritingTaskName[] = "OutputWritingTask";
-
-class OutputWritingTask : public RegisteredTestTask<OutputWritingTask, kOutputWritingTaskName> {
- public:
-  int Run(AT_TTicket&) override {
-    std::ofstream out(OutputDir().Child("result.txt").LocalName().str());
-    out << "done";
-    out.close();
-    return out ? 0 : 2;
-  }
-};
 
 // The message of the QK_EException that reading `content` as a ticket throws.
 std::string TicketError(const QK_TString& content) {
@@ -186,23 +173,26 @@ TEST(LinePrinterTest, TextsThatCouldSplitOrEndALineAreQuoted) {
             "message 2 \"key\\nresult 0\"\n");
 }
 
-TEST(TicketRunTest, MissingOutputFolderIsMadeBeforeTheTaskRuns) {
+// The host hands the output folder to the task, which resolves and makes
+// it: a plain relative folder is taken from the ticket's folder, every
+// other form goes on as written, and the host makes nothing.
+TEST(TicketRunTest, TheOutputFolderIsHandedOnForTheTaskToMake) {
   TempFolder folder;
-  QK_TURL ticket = folder.WriteUrl("ticket.xml", "<Ticket action='Write' outputDir='out/today'/>");
-  std::string program = "shapejob";
-  std::string option = "--ticket";
-  std::string path = ticket.LocalName().str();
-  char* argv[] = {program.data(), option.data(), path.data()};
-  std::ostringstream events;
-  std::streambuf* old = std::cout.rdbuf(events.rdbuf());
-  int status = TW_TTask::Init(3, argv, OutputWritingTask::QK_ClassObject(), "Shapejob", false, 0, nullptr);
-  std::cout.rdbuf(old);
-
-  EXPECT_EQ(status, 0) << events.str();
-  std::ifstream written(folder.File("out/today/result.txt"));
-  std::string content;
-  std::getline(written, content);
-  EXPECT_EQ(content, "done");
+  const struct {
+    const char* written;
+    std::string handed;
+  } cases[] = {{"out/today", folder.File("out/today")},
+               {"file:out/a%20b", folder.File("out/a b")},
+               {"\\\\nohost\\share\\d", "//nohost/share/d"},
+               {"file://nohost/share/d", "file://nohost/share/d"},
+               {"C:\\out", "C:/out"},
+               {"file://", "file://"}};
+  for (const auto& c : cases) {
+    const QK_TURL ticket =
+        folder.WriteUrl("ticket.xml", std::string("<Ticket action='Write' outputDir='") + c.written + "'/>");
+    EXPECT_EQ(TW_THost::ReadTicketFile(ticket).setup.outputDir.LocalName().str(), c.handed) << c.written;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.File("out")));
 }
 
 }  // namespace

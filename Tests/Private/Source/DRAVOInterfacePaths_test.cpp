@@ -33,35 +33,10 @@ TEST(PathsTest, KnownExtensionsAreReplacedOthersKeptTheWantedOneNotDoubled) {
   EXPECT_EQ(changed("/out/a", ".kpx"), "/out/a.kpx");
 }
 
-TEST(PathsTest, LocalPathsGoOnTheReferencesHost) {
-  EXPECT_EQ(DRAVOInterface::ToHostLocalPath("C:\\out\\a.pdf", "file://localhost/jobs/x").str(), "/out/a.pdf");
-  EXPECT_EQ(DRAVOInterface::ToHostLocalPath("C:\\out\\a.pdf", "file://print01/jobs/x").str(), "//print01/out/a.pdf");
-  EXPECT_EQ(DRAVOInterface::ToHostLocalPath("\\\\srv\\out\\a.pdf", "file://print01/x").str(), "//srv/out/a.pdf");
-  EXPECT_EQ(DRAVOInterface::ToHostLocalPath("/out/a.pdf", "file:///jobs/x").str(), "/out/a.pdf")
-      << "a local path keeps its one leading slash";
-  EXPECT_EQ(DRAVOInterface::ToHostLocalPath("/out/a.pdf", "file://print01/jobs/x").str(), "//print01/out/a.pdf");
-}
-
 class PathsTaskTest : public TaskTest {
  protected:
   testing::NiceMock<MockDriver> cad{&task};
 };
-
-TEST_F(PathsTaskTest, DesignLocationsMustBeFileTextsOrNetworkPaths) {
-  EXPECT_EQ(cad.MakeDesignURL("\\\\srv\\designs").LocalName().str(), "//srv/designs");
-  EXPECT_EQ(cad.MakeDesignURL("file:///designs/a%20b").LocalName().str(), "/designs/a b");
-  EXPECT_THROW(cad.MakeDesignURL("C:\\designs"), TaskError);
-  EXPECT_EQ(sink.events, (std::vector<std::string>{"message 2 shapejobs.error.invaliddesignurl C:\\designs"}));
-}
-
-TEST_F(PathsTaskTest, FolderTreesAreCreatedLevelByLevel) {
-  const QK_TURL deep = folder.Url().Child("a/b/c");
-  DRAVOInterface::CreateFolderTree(deep);
-  EXPECT_TRUE(std::filesystem::is_directory(deep.LocalName().str()));
-  DRAVOInterface::CreateFolderTree(deep);  // there already: nothing happens
-  folder.Write("file", "x");
-  EXPECT_THROW(DRAVOInterface::CreateFolderTree(folder.Url().Child("file/sub")), QK_ECouldNotCreateDirectory);
-}
 
 TEST_F(PathsTaskTest, ManufacturingFilesAreNamedInTheirResolvedFolder) {
   task.GetTName().Define("out", QK_TString(folder.path()));

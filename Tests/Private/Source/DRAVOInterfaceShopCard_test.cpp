@@ -152,7 +152,7 @@ TEST_F(ShopCardTest, NoOutputsWriteADocumentWithoutRowsNamedAsXml) {
   record.outputLocation = QK_TURL::FromLocalPath(QK_TString(task.folder.File("card.kpx")));
   EXPECT_EQ(cad.GenerateShopCard(record), 0);
   EXPECT_THAT(calls, ElementsAre("open /designs\\box.kpx", "layer 0 1", "close"));
-  EXPECT_THAT(Rows(task.folder.File("card.kpx.xml")), ElementsAre());
+  EXPECT_THAT(Rows(task.folder.File("card.xml")), ElementsAre()) << "the document's extension replaces a design's";
 }
 
 TEST_F(ShopCardTest, AnAutomationFailureBecomesADravoRuntimeException) {
@@ -185,17 +185,19 @@ class RebuildSaveTest : public ShopCardTest {
 };
 
 TEST_F(RebuildSaveTest, ANetworkTargetIsSavedAsANativeDesignBeforeTheClose) {
+  // The test's folder as a network path: its first two levels are host and share.
+  const std::string local = task.folder.File("saved.kpx");
+  const std::string network = "/" + task.folder.path();
   {
     InSequence order;
-    EXPECT_CALL(cad, SaveDesign(QK_TString("//server/share/saved.kpx"))).WillOnce(Return(0));
+    EXPECT_CALL(cad, SaveDesign(QK_TString(local))).WillOnce(Return(0));
     EXPECT_CALL(cad, SetOption36(0));
     EXPECT_CALL(cad, CloseDesign());
   }
-  EXPECT_EQ(Run("//server/share", "saved"), 0);
-  const std::vector<std::string> messages = task.Messages();
-  EXPECT_THAT(messages, testing::Contains(
-                            testing::AllOf(testing::StartsWith("message 0 shapejobs.message.shopcardsaverebuildurl "),
-                                           testing::EndsWith("/server/share/saved.kpx"))));
+  EXPECT_EQ(Run(network.c_str(), "saved"), 0);
+  EXPECT_THAT(task.Messages(), testing::Contains(testing::AllOf(
+                                   testing::StartsWith("message 0 shapejobs.message.shopcardsaverebuildurl "),
+                                   testing::EndsWith(local))));
 }
 
 TEST_F(RebuildSaveTest, AMissingNameOrPathATargetOutOfReachOrAFailedRebuildSavesNothing) {

@@ -58,6 +58,7 @@ TEST_F(SplitTest, AnOutputNameIsSavedInTheOutputFolderWithOrWithoutItsTrailingSl
   EXPECT_CALL(cad, SaveDesign(QK_TString("/out/lid.kpx"))).Times(2).WillRepeatedly(Return(0));
   cad.SplitDesign(record);
   record.outputPath = "/out/";
+  record.delivered = std::make_shared<CAD::DeliveredLocations>();  // another run
   cad.SplitDesign(record);
 }
 

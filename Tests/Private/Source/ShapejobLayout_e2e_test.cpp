@@ -333,8 +333,8 @@ TEST_F(LayoutTest, AReportThatCannotBeWrittenFailsTheRunSayingWhy) {
   folder_.Write("out/plain", "not a folder");
   parameters_["XML_OUTPUT_FOLDER"] = Out("plain/reports");
   ProgramRun run = Run({{}});
-  EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.message.exception \"" + Out("plain/reports") +
-                                "\" \"Cannot create the folder: Not a directory\"",
+  EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.message.exception \"" + Out("plain") +
+                                "\" \"Cannot create the folder: a file stands in its place\"",
                             "stage shapejobs.stage.ticketfail", "result 2"}));
   EXPECT_TRUE(Failed(run));
 

@@ -36,16 +36,16 @@ class RunTypesTest : public TaskTest {
 
   void RunStandardParameters() { SetRunStandardParameters(parameters, "std/carton.ard"); }
 
-  // An operation's file written and added to the ticket's delivered files.
-  static void WriteOutput(const QK_TString& path, CAD::DeliveredLocations& delivered) {
+  // An operation's file written through the run's reservation of it.
+  static void WriteOutput(const QK_TString& path, CAD::Reservation* output) {
     std::ofstream(path.str()) << "output";
-    delivered.Add(QK_TURL::FromLocalPath(path));
+    if (output != nullptr) output->Written();
   }
 
   // A run-standard operation that writes its design and answers `result`.
   static auto MakesDesign(int result) {
     return Invoke([result](CAD::RunStandardTicketData& record) {
-      WriteOutput(record.outputPath, *record.delivered);
+      WriteOutput(record.outputPath, record.output);
       return result;
     });
   }
@@ -61,7 +61,7 @@ TEST_F(RunTypesTest, OneRunStandardInputGoesThroughAllProgressStepsAndNamesItsOu
     seenPath = record.outputPath;
     EXPECT_EQ(record.designName, QK_TString("std/carton.ard"));
     EXPECT_EQ(record.databaseKind, QK_TString("Conventional"));
-    WriteOutput(record.outputPath, *record.delivered);
+    WriteOutput(record.outputPath, record.output);
     return 0;
   }));
   EXPECT_EQ(Run("runstandard", "job", {folder.Write("in.xml", "<job/>")}), 0);
@@ -106,7 +106,7 @@ TEST_F(RunTypesTest, WhatTheOperationWroteIsRegisteredWhateverTheFilesTime) {
   EXPECT_TRUE(Outputs().empty());
   const auto earlier = std::filesystem::last_write_time(Out("job.kpx"));
   EXPECT_CALL(*cad, GenerateDesignFromStandard(_)).WillOnce(Invoke([earlier](CAD::RunStandardTicketData& record) {
-    WriteOutput(record.outputPath, *record.delivered);
+    WriteOutput(record.outputPath, record.output);
     std::filesystem::last_write_time(record.outputPath.str(), earlier);
     return 0;
   }));
@@ -140,30 +140,6 @@ TEST_F(RunTypesTest, StrayFrameworkExceptionIsFreedAndEndsTheTicketAsFatal) {
   EXPECT_EQ(sink.logs.back(), "An unknown exception was caught, the task was aborted");
   EXPECT_EQ(sink.Starting("stage").back(), "stage shapejobs.stage.ticketfail");
   before.ExpectUnchanged();
-}
-
-TEST_F(RunTypesTest, ShopCardWithOneOutputOfSeveralPrintItemsOfADesignFileWritesAnXmlList) {
-  struct Case {
-    const char* design;
-    const char* printItems;
-    const char* expected;
-  } cases[] = {{"carton.KPX", "front, back", "job.xml"},
-               {"carton.kpx", "all", "job.xml"},
-               {"carton.kpx", "front", "job.kpx"},
-               {"carton.dxf", "front, back", "job.kpx"}};
-  for (const Case& c : cases) {
-    sink.events.clear();
-    const std::string ticket = folder.Write("card.xml", std::string("<Design Name=\"") + c.design +
-                                                            "\" Path=\"/d\"><Output Name=\"A\" "
-                                                            "Copies=\"1\" PrintItem=\"" +
-                                                            c.printItems + "\" OutputPathName=\"/o/a\"/></Design>");
-    EXPECT_CALL(*cad, GenerateShopCard(_)).WillOnce(Invoke([](CAD::ShopCardTicketData& record) {
-      WriteOutput(record.outputLocation.LocalName(), *record.delivered);
-      return 0;
-    }));
-    EXPECT_EQ(Run("createshopcard", "job.kpx", {ticket}), 0) << c.design << " " << c.printItems;
-    EXPECT_EQ(Outputs(), std::vector<std::string>{"output OK " + Out(c.expected)}) << c.design << " " << c.printItems;
-  }
 }
 
 TEST_F(RunTypesTest, DesignInformationRefusesDrawingExchangeFiles) {

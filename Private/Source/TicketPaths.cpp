@@ -1,0 +1,136 @@
+// The resolution of a path a ticket names for writing, and the making of
+// the folders of a resolved location.
+#include "TicketPaths.h"
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "DRAVOInterfaceLayoutRecords.h"
+#include "QK_TFile.h"
+#include "ShapejobCodes.h"
+#include "TW_TTask.h"
+#include "TaskError.h"
+
+namespace CAD {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void ThrowCannotCreate(const std::string& folder, const std::string& reason) {
+  QK_THROW(QK_ECouldNotCreateDirectory(QK_TString("Cannot create the folder: " + reason), QK_TAny(QK_TString(folder))));
+}
+
+[[noreturn]] void Refuse(TW_TTask* reporter, const char* key, const QK_TString& argument) {
+  if (reporter != nullptr) reporter->AddMessage(Severity::kError, key, QK_TAny(argument));
+  QK_THROW(TaskError());
+}
+
+[[noreturn]] void RefuseNothing(TW_TTask* reporter, const TicketPathParameter& parameter) {
+  if (parameter.emptyKey != nullptr) {
+    if (reporter != nullptr) reporter->AddMessage(Severity::kError, parameter.emptyKey);
+    QK_THROW(TaskError());
+  }
+  ThrowCannotCreate(parameter.name, "the parameter names no folder");
+}
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+bool IsDriveName(const std::string& text, std::size_t at) {
+  return text.size() >= at + 2 && std::isalpha(static_cast<unsigned char>(text[at])) && text[at + 1] == ':' &&
+         (text.size() == at + 2 || text[at + 2] == '/');
+}
+
+// "C:", "C:/x", and the URL spellings "/C:/x" (file:///C:/x) and "//C:/x"
+// (file://C:/x). A plain "C:x" is a drive too: no folder here starts so.
+bool IsDrive(const std::string& path, bool fromURL) {
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') return true;
+  if (!fromURL) return false;
+  return IsDriveName(path, 1) || (path.compare(0, 2, "//") == 0 && IsDriveName(path, 2));
+}
+
+bool IsNetwork(const std::string& path) { return path.compare(0, 2, "//") == 0 && path.compare(0, 3, "///") != 0; }
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// "//host/share/rest" as the folder "/host/share/rest" of the mounted
+// share. The host and share are split from the text before anything is
+// normalised, so that ".." can be checked against the share.
+std::string MountedSharePath(const std::string& path) {
+  const std::size_t hostEnd = path.find('/', 2);
+  const std::string host = path.substr(2, hostEnd == std::string::npos ? std::string::npos : hostEnd - 2);
+  std::string share;
+  std::string rest;
+  if (hostEnd != std::string::npos) {
+    const std::size_t shareEnd = path.find('/', hostEnd + 1);
+    share = path.substr(hostEnd + 1, shareEnd == std::string::npos ? std::string::npos : shareEnd - hostEnd - 1);
+    if (shareEnd != std::string::npos) rest = path.substr(shareEnd + 1);
+  }
+  const std::string named = "//" + host + (share.empty() ? std::string() : "/" + share);
+  for (const std::string& part : {host, share}) {
+    if (part.empty() || part == "." || part == ".." || IsBlank(part)) {
+      ThrowCannotCreate(named, "the network path names no host and share");
+    }
+  }
+  const fs::path inside = fs::path(rest).lexically_normal();
+  if (!inside.empty() && *inside.begin() == "..") ThrowCannotCreate(named, "the path climbs above its network share");
+  const std::string mounted = "/" + host + "/" + share;
+  std::error_code ignored;
+  if (!fs::is_directory(mounted, ignored)) ThrowCannotCreate(named, "the network share is not mounted here");
+  const std::string within = inside.string();
+  return WithoutTrailingSlashes(within.empty() || within == "." ? mounted : mounted + "/" + within);
+}
+
+// The local path of a "file:" text, decoded; empty when it names nothing.
+std::string FileURLPath(const QK_TString& text) {
+  const std::string rest = text.str().substr(5);
+  if (IsBlank(rest)) return std::string();
+  if (rest.compare(0, 2, "//") == 0 && IsBlank(rest.substr(2, rest.find('/', 2) - 2)) &&
+      rest.compare(0, 3, "///") != 0) {
+    return std::string();  // "file://" or "file:// ": no host, no path
+  }
+  return QK_TURL(text).LocalName().str();
+}
+
+}  // namespace
+
+QK_TURL ResolveTicketPath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
+                          const QK_TString& base) {
+  const bool fromURL = text.StartsWith(kFileScheme, false);
+  const std::string path = fromURL ? FileURLPath(text) : text.ReplaceChars('\\', '/').str();
+  if (IsBlank(path)) RefuseNothing(reporter, parameter);
+  if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
+  if (IsNetwork(path)) return QK_TURL::FromLocalPath(QK_TString(MountedSharePath(path)));
+  std::error_code ignored;
+  const fs::path from = base.Empty() ? fs::current_path(ignored) : fs::path(base.str());
+  const fs::path absolute = fs::path(path).is_absolute() ? fs::path(path) : from / path;
+  return QK_TURL::FromLocalPath(QK_TString(WithoutTrailingSlashes(absolute.lexically_normal().string())));
+}
+
+void MakeFolder(const QK_TURL& folder) {
+  const fs::path target(folder.LocalName().str());
+  std::error_code error;
+  if (fs::is_directory(target, error)) return;
+  // Each level in turn, so that the one at fault is the one named.
+  fs::path made;
+  for (const fs::path& part : target) {
+    made /= part;
+    const fs::file_status status = fs::status(made, error);
+    if (error && error.value() != ENOENT && error.value() != ENOTDIR) ThrowCannotCreate(made.string(), error.message());
+    if (fs::is_directory(status)) continue;
+    if (fs::exists(status)) ThrowCannotCreate(made.string(), "a file stands in its place");
+    if (fs::is_symlink(fs::symlink_status(made, error)))
+      ThrowCannotCreate(made.string(), "a link to nothing stands in its place");
+    if (!fs::create_directory(made, error) && !fs::is_directory(made)) {
+      ThrowCannotCreate(made.string(), error ? error.message() : std::string("it could not be made"));
+    }
+  }
+}
+
+}  // namespace CAD
