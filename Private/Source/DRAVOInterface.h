@@ -289,10 +289,9 @@ class DRAVOInterface {
   // One output of the open design to `path` (empty: the output's own
   // destination). A refused output closes the design and throws DravoError.
   void OutputDesign(const OutputsInfo& output, const QK_TString& path);
-  // Writes the "ShopCardMultipleOutputs" document to the record's output
-  // location, given the extension ".xml" when it lacks it.
+  // Writes the "ShopCardMultipleOutputs" document through the record's
+  // output, which the shop card reserved for it.
   void WriteMultipleOutputsDocument(const ShopCardTicketData& record, xercesc::DOMDocument& document);
-  static void EnsureXmlExtension(QK_TString& path);
   // Makes the print item `index` (from 1) the one the next output shows.
   void SelectPrintItemForOutput(const std::int32_t& index);
   // The end of a print-item search: no match after the last of `count`
@@ -313,7 +312,8 @@ class DRAVOInterface {
   // list of written files per output.
   void RunShopCardOutputList(const ShopCardTicketData& record, const PrintItemNameLists& printItemLists,
                              PrintItemNameLists& produced);
-  // The record's only output at its output location.
+  // The record's only output at its output location, through the record's
+  // output (reserved by the shop card).
   void RunShopCardSingleOutput(const ShopCardTicketData& record, const PrintItemNameLists& printItemLists,
                                std::vector<QK_TString>& produced);
 
@@ -550,14 +550,13 @@ class DRAVOInterface {
                         StringMap& values, TW_TTaskOutput& previewContext);
   // Opens the result's manufacturing file, sets the database people on a
   // conventional server, saves it at ResolveMFGFilePath and exports the
-  // preview at ResolvePreviewFilePath when asked; 1 when the save had
-  // remarks, the people were not all taken or the preview failed, else 0.
+  // preview at ResolvePreviewFilePath when asked, each through a
+  // reservation of the ticket's record; 1 when the save had remarks, the
+  // people were not all taken or the preview failed, else 0.
   int GenerateLayoutPreview(const StringMap& values, const LOTicketParam& ticket);
-  // The same at the given locations ("file:" texts; no preview when
-  // `previewLocation` is empty); `previewWritten`, when given, tells
-  // whether the preview was exported (a file at its place may be older).
-  int SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, const QK_TString& mfgLocation,
-                       const QK_TString& previewLocation, bool* previewWritten = nullptr);
+  // The same through the given reservations (no preview without
+  // `preview`): each is marked written once its file is made.
+  int SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, Reservation& mfg, Reservation* preview);
   // Where WriteEntryPreview puts the preview of the result `baseName`.
   QK_TURL EntryPreviewLocation(const QK_TString& baseName, const QK_TURL& tryFolder, const LOTicketParam& ticket);
   // The identifying keys of an error entry ("FormatClass", "MFGTemplate",

@@ -393,11 +393,8 @@ void DesignInfoExport::KeepThumbnails(const Pass& pass) {
 // document goes on "Warning" or "XML" by the warning flag, the images on
 // "Thumbnail".
 void DesignInfoExport::Register() {
-  if (record_.output != nullptr && record_.output->Location() == output_) {
-    record_.output->Written();
-  } else {
-    record_.delivered->Reserve(output_).Written();  // a call outside a run: the location is its own
-  }
+  Reservation own;
+  record_.delivered->ReservationFor(output_, record_.output, own).Written();
   TW_TTask* task = cad_.reporter;
   if (task == nullptr) return;
   TW_TTaskOutput result(warning_ != 0 ? "Warning" : "XML");

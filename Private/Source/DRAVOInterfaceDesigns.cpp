@@ -54,16 +54,11 @@ QK_TString DRAVOInterface::OpenSplitDesign(const QK_TString& reference, std::int
 }
 
 int DRAVOInterface::SaveOutputDesign(const QK_TString& path, DeliveredLocations& delivered, Reservation* output) {
-  const QK_TURL location = QK_TURL::FromLocalPath(path);
   Reservation own;
-  Reservation* target = output;
-  if (target == nullptr || target->Empty() || target->Location() != location) {
-    own = delivered.Reserve(location, reporter);
-    target = &own;
-  }
-  const std::int16_t status = SaveDesign(target->Location().LocalName());
+  Reservation& target = delivered.ReservationFor(QK_TURL::FromLocalPath(path), output, own, reporter);
+  const std::int16_t status = SaveDesign(target.Location().LocalName());
   if (status != Status::kDone && status != Status::kDoneWithRemarks) return 0;
-  target->Written();
+  target.Written();
   return status == Status::kDoneWithRemarks ? 1 : 0;
 }
 

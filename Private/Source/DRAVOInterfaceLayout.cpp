@@ -12,7 +12,6 @@
 
 #include "DRAVOInterfaceLayoutRun.h"
 #include "DravoException.h"
-#include "QK_TFile.h"
 #include "ShapejobCodes.h"
 
 namespace CAD {
@@ -172,21 +171,14 @@ void LayoutRun::DeliverProductionResult() {
   // Both names are free: each reservation is of the name itself.
   Reservation mfgFile = delivered->Reserve(QK_TURL(mfg));
   Reservation imageFile = ticket.generatePreview ? delivered->Reserve(QK_TURL(image)) : Reservation();
-  bool previewWritten = false;
-  const int preview = cad.SaveChosenLayout(values, ticket, mfg, image, &previewWritten);
+  const int preview = cad.SaveChosenLayout(values, ticket, mfgFile, ticket.generatePreview ? &imageFile : nullptr);
   if (preview > 0) warning = preview;
 
   // Files the output step could not make are no outputs of the task (a
-  // failed save throws; a failed preview leaves what stood at its place).
-  if (QK_TFileInfo::ExistsEx(QK_TURL::FromString(mfg))) {
-    mfgContext.AddOutputFile(QK_TURL(mfg), QK_TString());
-    mfgFile.Written();
-  }
+  // failed preview leaves what stood at its place).
+  if (mfgFile.IsWritten()) mfgContext.AddOutputFile(mfgFile.Location(), QK_TString());
   if (ticket.generatePreview) {
-    if (previewWritten) {
-      previewContext.AddOutputFile(QK_TURL(image), QK_TString());
-      imageFile.Written();
-    }
+    if (imageFile.IsWritten()) previewContext.AddOutputFile(imageFile.Location(), QK_TString());
     values[QK_TString("PreviewFilePath")] = image;
   }
   values[QK_TString("MFGFilePath")] = mfg;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "DRAVOInterface.h"
+#include "QK_TFile.h"
 #include "ShapejobCodes.h"
 
 namespace CAD {
@@ -20,16 +21,16 @@ QK_TString SavePathOf(const QK_TString& location) { return LocalFileOf(location)
 }  // namespace
 
 int DRAVOInterface::GenerateLayoutPreview(const StringMap& values, const LOTicketParam& ticket) {
-  const QK_TString mfg = ResolveMFGFilePath(values, ticket);
-  return SaveChosenLayout(values, ticket, mfg,
-                          ticket.generatePreview ? ResolvePreviewFilePath(values, ticket) : QK_TString());
+  Reservation mfg = ticket.delivered->Reserve(QK_TURL(ResolveMFGFilePath(values, ticket)), reporter);
+  Reservation preview = ticket.generatePreview
+                            ? ticket.delivered->Reserve(QK_TURL(ResolvePreviewFilePath(values, ticket)), reporter)
+                            : Reservation();
+  return SaveChosenLayout(values, ticket, mfg, ticket.generatePreview ? &preview : nullptr);
 }
 
-int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket,
-                                     const QK_TString& mfgLocation, const QK_TString& previewLocation,
-                                     bool* previewWritten) {
+int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, Reservation& mfg,
+                                     Reservation* preview) {
   int warning = 0;
-  if (previewWritten != nullptr) *previewWritten = false;
   const QK_TString& mfgFile = ValueOf(values, "MFGFilePath");
   Report(Severity::kInformation, "shapejobs.message.opendesign", QK_TAny(mfgFile));
   OpenDesign(LocalFileOf(mfgFile));
@@ -37,22 +38,24 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
   SetOption72(1);
   SetOption36(0);
 
-  const QK_TString outputPath = SavePathOf(mfgLocation);
+  const QK_TString outputPath = SavePathOf(mfg.Location().ToString());
   Report(Severity::kInformation, "shapejobs.message.opendesign", QK_TAny(outputPath));
   if (SaveDesign(outputPath) == Status::kDoneWithRemarks) warning = 1;
+  // A failed save throws: a file at the place now is the one it wrote.
+  if (QK_TFileInfo::ExistsEx(mfg.Location())) mfg.Written();
 
-  if (!previewLocation.Empty()) {
+  if (preview != nullptr) {
     QK_TString extension;
     const std::int16_t kind = GetPreviewKind(ticket.previewFileFormat, extension);
-    const QK_TString& preview = previewLocation;
-    Report(Severity::kInformation, "shapejobs.message.previewfilepath", QK_TAny(preview));
+    const QK_TString location = preview->Location().ToString();
+    Report(Severity::kInformation, "shapejobs.message.previewfilepath", QK_TAny(location));
     const int grain = std::atoi(ValueOf(values, "GrainDirection").c_str());
-    if (ExportLayoutPreview(kind, LocalFileOf(preview), grain) != Status::kDone) {
-      Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(preview));
+    if (ExportLayoutPreview(kind, preview->Location().LocalName(), grain) != Status::kDone) {
+      Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(location));
       // A preview that was not made is a warning, as for each delivered result.
       warning = 1;
-    } else if (previewWritten != nullptr) {
-      *previewWritten = true;
+    } else {
+      preview->Written();
     }
   }
   Report(Severity::kInformation, "shapejobs.message.loclosingdesign");

@@ -179,9 +179,8 @@ void LayoutRun::RunOrientation(Entry& entry, std::int16_t orientation) {
     if (!entry.Searching() || !RecordSearchPass(entry, chosen)) {
       DeliverResult(entry, chosen);
     } else if (chosen.kept) {
-      // The search nest stands where results go: no later nest takes its names.
+      // The search nest stands where results go: no later nest takes its name.
       chosen.mfgFile.Written();
-      chosen.previewFile.Written();
     }
   } while (entry.Searching() && entry.search.searchContinues);
 }
@@ -371,6 +370,8 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   if (cad.WriteEntryPreview(nest.baseName, nested, previewLocation, tryFolder, ticket, entry.names, values,
                             previewContext) != 0) {
     warning = 1;
+  } else {
+    nest.previewFile.Written();  // exported (none is reserved in production or without previews)
   }
   if (!production) {
     values[QK_TString("MFGFilePath")] = nest.location.ToString();
@@ -382,7 +383,6 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
     mfgContext.AddOutputFile(nest.location, QK_TString());
     nest.mfgFile.Written();
   }
-  if (!nest.previewFile.Empty()) nest.previewFile.WrittenIfThere();
   results.push_back(nest.result);
 }
 

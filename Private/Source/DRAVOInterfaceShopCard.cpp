@@ -42,13 +42,16 @@ bool NamesEveryPrintItem(const std::vector<QK_TString>& names) {
 }  // namespace
 
 int DRAVOInterface::GenerateShopCard(ShopCardTicketData& record) {
-  // A call outside a run keeps the ticket's output here.
+  // A call outside a run keeps the ticket's output here, in a record of
+  // its own, so that the caller's never points at it.
   Reservation own;
-  if (record.output == nullptr) record.output = &own;
+  ShopCardTicketData outsideRun;
+  if (record.output == nullptr) {
+    outsideRun = record;
+    outsideRun.output = &own;
+  }
   try {
-    const int result = ShopCardRun(*this, record).Run();
-    if (record.output == &own) record.output = nullptr;
-    return result;
+    return ShopCardRun(*this, record.output != nullptr ? record : outsideRun).Run();
   } catch (COleDispatchException* caught) {
     QK_THROW(DravoRuntimeExceptionFromDispatch(QK_TString("RunShopCard failed"), caught));
   } catch (CException* caught) {

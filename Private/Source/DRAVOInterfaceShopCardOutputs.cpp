@@ -8,7 +8,6 @@
 #include "DRAVOInterface.h"
 #include "DRAVOInterfaceShopCard.h"
 #include "DravoException.h"
-#include "FileNameParts.h"
 #include "ShapejobCodes.h"
 #include "TaskError.h"
 #include "XUtilityXml.h"
@@ -16,8 +15,6 @@
 namespace CAD {
 
 namespace {
-
-const QK_TString kXmlExtension(L".xml");
 
 // The sample type as the CAD application takes it: a signed 16-bit decimal
 // number, with an optional sign and nothing around it.
@@ -50,20 +47,8 @@ void DRAVOInterface::OutputDesign(const OutputsInfo& output, const QK_TString& p
 }
 
 void DRAVOInterface::WriteMultipleOutputsDocument(const ShopCardTicketData& record, xercesc::DOMDocument& document) {
-  // The shop card reserved the document's place when it opened the design.
-  Reservation own;
-  if (record.output == nullptr) {
-    QK_TString fileName = record.outputLocation.LocalName();
-    EnsureXmlExtension(fileName);
-    own = record.delivered->Reserve(QK_TURL::FromLocalPath(fileName), reporter);
-  }
-  Reservation& target = record.output != nullptr ? *record.output : own;
-  WriteXmlDocument(document, target.Location());
-  target.Written();
-}
-
-void DRAVOInterface::EnsureXmlExtension(QK_TString& path) {
-  if (!ExtensionOf(path).EqualsIgnoreCase(kXmlExtension)) path += kXmlExtension;
+  WriteXmlDocument(document, record.output->Location());
+  record.output->Written();
 }
 
 void DRAVOInterface::SelectPrintItemForOutput(const std::int32_t& index) {

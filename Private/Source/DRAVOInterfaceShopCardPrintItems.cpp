@@ -170,11 +170,8 @@ void DRAVOInterface::RunShopCardSingleOutput(const ShopCardTicketData& record, c
   ShopCardRun steps(*this, record);
   const QK_TString reference = MakeDesignInfoReference(record);
   const std::int32_t count = steps.CountPrintItems(reference);
-  // The ticket's own output, reserved when the design was first opened
-  // (a call of its own reserves it here).
-  Reservation reserved;
-  if (record.output == nullptr) reserved = steps.Reserve(record.outputLocation);
-  Reservation& own = record.output != nullptr ? *record.output : reserved;
+  // The ticket's own output, reserved when the design was first opened.
+  Reservation& own = *record.output;
   if (names.empty()) {
     steps.OpenForOutput(reference);
     ApplyLayerClasses(record);

@@ -137,6 +137,13 @@ Reservation DeliveredLocations::Reserve(const QK_TURL& location, TW_TTask* log) 
   return Reservation(this, free);
 }
 
+Reservation& DeliveredLocations::ReservationFor(const QK_TURL& location, Reservation* output, Reservation& own,
+                                                TW_TTask* log) {
+  if (output != nullptr && !output->Empty() && output->Location() == location) return *output;
+  own = Reserve(location, log);
+  return own;
+}
+
 void DeliveredLocations::MarkWritten(const QK_TURL& location) {
   locations_[ResolvedPath(location)] = {input_, State::kWritten};
 }

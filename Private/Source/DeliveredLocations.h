@@ -91,6 +91,12 @@ class DeliveredLocations {
   // line in `log` (when there is one) names both, absolute.
   Reservation Reserve(const QK_TURL& location, TW_TTask* log = nullptr);
 
+  // What a writer of `location` writes through: `output` (the ticket's own
+  // output, reserved by the run) when it is of `location`, else `own`, made
+  // a reservation of `location` here (a writer called outside a run, or one
+  // whose file is not the ticket's output).
+  Reservation& ReservationFor(const QK_TURL& location, Reservation* output, Reservation& own, TW_TTask* log = nullptr);
+
   // The record holds `location` (reserved, written or named): for a choice
   // of one suffix shared by several files, which are then reserved.
   bool Taken(const QK_TURL& location) const;

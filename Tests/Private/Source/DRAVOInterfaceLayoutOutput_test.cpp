@@ -70,6 +70,7 @@ TEST_F(LayoutOutputTest, ASaveWithRemarksOrAFailedPreviewWarnsAndTheDesignIsStil
   EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).WillOnce(Return(0)).WillOnce(Return(4));
   EXPECT_CALL(cad, CloseDesign()).Times(2);
   EXPECT_EQ(cad.GenerateLayoutPreview(values, ticket), 1);
+  ticket.delivered = std::make_shared<CAD::DeliveredLocations>();  // another run: the first preview was written
   EXPECT_EQ(cad.GenerateLayoutPreview(values, ticket), 1);
   EXPECT_EQ(task.Messages().at(7), "message 2 shapejobs.message.previewfailed " + Preview());
 }

@@ -108,6 +108,8 @@ TEST_F(PrintItemOutputTest, TheOutputListGivesOneListPerOutputAlsoForOutputsThat
 TEST_F(PrintItemOutputTest, TheSingleOutputOfOnePrintItemGoesToTheTaskLocationOfSeveralToTheirOwn) {
   record.outputs = {ShopCardOutput("Sheet", "/out/sheet.pdf", 2)};
   record.outputLocation = QK_TURL(QK_TString("/out/job.pdf"));
+  CAD::Reservation output = record.delivered->Reserve(record.outputLocation);
+  record.output = &output;
   EXPECT_CALL(cad, SelectPrintItem(1, 3, 1)).Times(2);
   EXPECT_CALL(cad, SelectPrintItem(1, 1, 1));
   Names produced;
