@@ -382,28 +382,40 @@ TEST_F(LayoutTest, RelativeFoldersAreDeliveredAsAbsoluteFolders) {
 
 // A folder that names no folder here fails the run with one error that
 // names it or its parameter, and nothing is written (on the local root
-// least of all): a network share not mounted here, a name that resolves
-// to blanks for both folders, then for the preview's alone.
+// least of all), whichever of the three folders it is: a network share not
+// mounted here, a path that climbs out of its share, a drive, a name that
+// resolves to blanks and a URL that names nothing.
 TEST_F(LayoutTest, AFolderThatNamesNoFolderHereFailsTheRunNamingIt) {
   const std::string host = fs::path(folder_.path()).filename().string() + "-host";
+  const std::string share = "\"//" + host + "/share\" ";
+  const std::string unmounted =
+      "shapejobs.message.exception " + share + "\"Cannot create the folder: the network share is not mounted here\"";
   names_["outfolder"] = " ";
   const struct {
-    std::string mfg, preview, error;
+    std::string mfg, preview, report, error;
   } cases[] = {
-      {"\\\\" + host + "\\share\\dir", Out("preview"),
-       "shapejobs.message.exception \"//" + host +
-           "/share\" \"Cannot create the folder: the network share is not mounted here\""},
-      {"<outfolder/>", "<outfolder/>", "shapejobs.message.mfgpathempty"},
-      {Out("mfg"), "<outfolder/>", "shapejobs.message.previewfolderempty"},
+      {"\\\\" + host + "\\share\\dir", Out("preview"), Out("reports"), unmounted},
+      {Out("mfg"), Out("preview"), "\\\\" + host + "\\share\\dir", unmounted},
+      {"\\\\" + host + "\\share\\..\\.." + Out("climbed"), Out("preview"), Out("reports"),
+       "shapejobs.message.exception " + share +
+           "\"Cannot create the folder: the path climbs above its network share\""},
+      {Out("mfg"), Out("preview"), "C:\\reports", "shapejobs.error.invaliddesignurl \"C:\\\\reports\""},
+      {"<outfolder/>", "<outfolder/>", Out("reports"), "shapejobs.message.mfgpathempty"},
+      {"file://", Out("preview"), Out("reports"), "shapejobs.message.mfgpathempty"},
+      {Out("mfg"), "<outfolder/>", Out("reports"), "shapejobs.message.previewfolderempty"},
+      {Out("mfg"), "file://", Out("reports"), "shapejobs.message.previewfolderempty"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.mfg + " " + c.preview + " " + c.report);
     parameters_["MFG_OUTPUT_FOLDER"] = c.mfg;
     parameters_["PREVIEW_OUTPUT_FOLDER"] = c.preview;
+    parameters_["XML_OUTPUT_FOLDER"] = c.report;
     const ProgramRun run = Run({{}});
     EXPECT_EQ(run.Starting("message 2 "), std::vector<std::string>{"message 2 " + c.error});
     EXPECT_TRUE(Failed(run));
     EXPECT_FALSE(fs::exists("/" + host) || fs::exists("/sheet.MFG") || fs::exists("/sheet.PNG"));
     EXPECT_FALSE(fs::exists(Out("mfg/sheet.MFG")) || fs::exists(Out("preview/sheet.PNG")));
+    EXPECT_FALSE(fs::exists(Out("climbed")) || fs::exists(Out("reports")) || fs::exists(folder_.File("C:")));
   }
 }
 

@@ -4,6 +4,7 @@
 // status and the design file it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,7 +32,7 @@ class SplitTest : public e2e::Site {
                       {"PRINT_ITEM", "front"}};
     for (const auto& [key, value] : parameters) all[key] = value;
     TicketXml ticket("splitdesign", "e2e-split-1");
-    ticket.Attribute("outputDir", "out").Attribute("outputName", "OUT");
+    ticket.Attribute("outputDir", outputDir_).Attribute("outputName", "OUT");
     for (const std::string& input : inputs_) ticket.Input(input);
     for (const auto& [key, value] : all) ticket.Param(key, value);
     folder_.Write("job.xml", "<job/>");
@@ -40,8 +41,9 @@ class SplitTest : public e2e::Site {
 
   std::string Output(const std::string& name = "OUT.kpx") const { return folder_.File("out/" + name); }
 
-  // The ticket's inputs.
+  // The ticket's inputs and output folder.
   std::vector<std::string> inputs_ = {"job.xml"};
+  std::string outputDir_ = "out";
 };
 
 TEST_F(SplitTest, KeepsTheNamedPrintItemOnly) {
@@ -136,6 +138,40 @@ TEST_F(SplitTest, TwoOrdersOfOneOutputNameKeepTheirOwnDesigns) {
   EXPECT_NE(first.find("<PrintItem name=\"Front\""), std::string::npos) << first;
   EXPECT_EQ(first.find("name=\"Lid\""), std::string::npos) << first;
   EXPECT_NE(second.find("<PrintItem name=\"Lid\""), std::string::npos) << second;
+}
+
+// The task's output folder in each form it takes: relative to the ticket
+// and lexically normal, or on a network share, in either spelling, only
+// where the share is mounted here. A share that is not fails the ticket
+// naming the share, and nothing is made on the local root.
+TEST_F(SplitTest, TheOutputFolderIsResolvedBeforeAnythingIsMade) {
+  const std::string base = folder_.path();
+  const std::string slashes = "/" + base + "/shared";  // the test's folder is a mounted share
+  std::string backslashes = slashes;
+  std::replace(backslashes.begin(), backslashes.end(), '/', '\\');
+  const struct {
+    std::string outputDir, written;
+  } delivered[] = {{"out/./x//y", base + "/out/x/y/OUT.kpx"},
+                   {slashes, base + "/shared/OUT.kpx"},
+                   {backslashes + "\\b", base + "/shared/b/OUT.kpx"}};
+  for (const auto& c : delivered) {
+    outputDir_ = c.outputDir;
+    const ProgramRun run = Run({});
+    EXPECT_EQ(run.Starting("output "), std::vector<std::string>{"output OK " + c.written}) << Printed(run);
+    EXPECT_NE(ReadFile(c.written).find("<PrintItem name=\"Front\""), std::string::npos) << c.outputDir;
+  }
+
+  const std::string host = fs::path(base).filename().string() + "-host";
+  for (const std::string& unmounted : {"//" + host + "/share/dir", "\\\\" + host + "\\share\\dir"}) {
+    outputDir_ = unmounted;
+    const ProgramRun run = Run({});
+    EXPECT_EQ(run.Starting("message 2 "),
+              std::vector<std::string>{"message 2 shapejobs.message.exception \"//" + host +
+                                       "/share\" \"Cannot create the folder: the network share is not mounted here\""})
+        << unmounted;
+    EXPECT_TRUE(Failed(run));
+    EXPECT_FALSE(fs::exists("/" + host));
+  }
 }
 
 }  // namespace
