@@ -1,5 +1,6 @@
 #include "DRAVOInterface.h"
 
+#include "FileNameParts.h"
 #include "TW_TTask.h"
 
 namespace CAD {
@@ -58,6 +59,13 @@ QK_TString DRAVOInterface::SanitizeFileName(const QK_TString& name) {
   QK_TString result = name;
   for (char c : {'\\', '/', ':', '?', '"', '<', '>', '*', '|'}) result = result.ReplaceChars(c, '_');
   return result;
+}
+
+QK_TURL DRAVOInterface::DocPlotLocation(const QK_TURL& beside, const QK_TString& designName,
+                                        const QK_TString& plotName) {
+  QK_TURL image = beside;
+  image.SetFileName(SanitizeFileName(QK_TString::Format("%s_%s.JPG", StemOf(designName).c_str(), plotName.c_str())));
+  return image;
 }
 
 void DRAVOInterface::Report(int severity, const char* key) {

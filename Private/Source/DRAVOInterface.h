@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -47,6 +48,10 @@ namespace CAD {
 
 // Document plots: plot name and the file URL of its image.
 using PlotList = std::vector<std::pair<QK_TString, QK_TString>>;
+// Where the document plot of one name ("<menu title>", or
+// "<menu title>_<item>" for an item of a whole-number menu) is written:
+// the caller's reservation of its image.
+using PlotTargets = std::function<Reservation(const QK_TString& plotName)>;
 
 class DRAVOInterface {
  public:
@@ -154,11 +159,11 @@ class DRAVOInterface {
   // A UnitCode.
   virtual std::int16_t GetUnit() = 0;
   virtual std::int16_t ExportThumbnail(const QK_TString& path) = 0;
-  // Writes the open standard's document plots into `folder`, each named
-  // clear of the files the run `delivered` and added to them once written;
-  // 1 when a warning was reported.
-  virtual int GenerateDocPlots(const QK_TString& designName, const QK_TURL& folder, PlotList& plots, std::int16_t width,
-                               std::int16_t height, DeliveredLocations& delivered) = 0;
+  // Writes the open standard's document plots, each at the location of the
+  // reservation `targetOf` gives for its name, and lists those done in
+  // `plots`; 1 when a warning was reported.
+  virtual int GenerateDocPlots(const PlotTargets& targetOf, PlotList& plots, std::int16_t width,
+                               std::int16_t height) = 0;
   virtual void SetOption72(std::int16_t value) = 0;
   virtual std::int16_t DeletePrintItem(std::int32_t index) = 0;
   virtual std::int16_t CheckPrintItem(std::int32_t number, std::int32_t kind, std::int32_t index) = 0;
@@ -355,6 +360,10 @@ class DRAVOInterface {
   // `name` with the characters that file names cannot hold ("\/:?"<>*|)
   // replaced by underscores.
   static QK_TString SanitizeFileName(const QK_TString& name);
+  // The image of the document plot `plotName` of the design `designName`,
+  // beside `beside`: "<design's name without extension>_<plot>.JPG", with
+  // the characters file names cannot hold replaced.
+  static QK_TURL DocPlotLocation(const QK_TURL& beside, const QK_TString& designName, const QK_TString& plotName);
 
   // ---- paths, locations and output names ----
 
@@ -539,14 +548,13 @@ class DRAVOInterface {
   // Exports the open layout as the preview image at the local `path`; the
   // CAD application's status.
   std::int16_t ExportLayoutPreview(std::int16_t kind, const QK_TString& path, std::int32_t grain);
-  // The preview of one result, when the ticket asks for previews: named
-  // `baseName` in the preview folder, exported, reported and added to
-  // `previewContext`; in production named in `tryFolder` and only
-  // registered as a temporary file (the chosen result's preview comes at
-  // the end). The location goes to `previewLocation` and "PreviewFilePath".
-  // Returns 1 when the export failed (nothing is added then), else 0.
-  int WriteEntryPreview(const QK_TString& baseName, const QK_TURL& mfgLocation, QK_TURL& previewLocation,
-                        const QK_TURL& tryFolder, const LOTicketParam& ticket, const LayoutTemplateNames& names,
+  // The preview of one result at `location` (its EntryPreviewLocation, as
+  // the caller reserved it), when the ticket asks for previews: exported,
+  // reported and added to `previewContext`; in production only registered
+  // as a temporary file (the chosen result's preview comes at the end).
+  // The location goes to "PreviewFilePath". Returns 1 when the export
+  // failed (nothing is added then), else 0.
+  int WriteEntryPreview(const QK_TURL& location, const LOTicketParam& ticket, const LayoutTemplateNames& names,
                         StringMap& values, TW_TTaskOutput& previewContext);
   // Opens the result's manufacturing file, sets the database people on a
   // conventional server, saves it at ResolveMFGFilePath and exports the
@@ -557,7 +565,8 @@ class DRAVOInterface {
   // The same through the given reservations (no preview without
   // `preview`): each is marked written once its file is made.
   int SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, Reservation& mfg, Reservation* preview);
-  // Where WriteEntryPreview puts the preview of the result `baseName`.
+  // Where the preview of the result `baseName` goes: the preview folder, or
+  // in production the try folder.
   QK_TURL EntryPreviewLocation(const QK_TString& baseName, const QK_TURL& tryFolder, const LOTicketParam& ticket);
   // The identifying keys of an error entry ("FormatClass", "MFGTemplate",
   // "GrainDirection", "NestingType"); keys already present keep their values.

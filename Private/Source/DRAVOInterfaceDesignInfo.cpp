@@ -338,9 +338,11 @@ void DesignInfoExport::CollectAndClose(Pass& pass, const CustomVariableList& var
     Report(Severity::kInformation, "shapejobs.message.openstandard", QK_TAny(pass.reference));
     cad_.OpenStandard(pass.reference, kDesignStandardOption, pass.unit, QK_TString(), pass.parameterSet);
     Report(Severity::kInformation, "shapejobs.message.creatingdocplots");
-    if (cad_.GenerateDocPlots(designName, output_, pass.plots, pass.width, pass.height, *record_.delivered) != 0) {
-      warning_ = 1;
-    }
+    // Each plot's image goes beside the document, clear of the run's files.
+    const PlotTargets targetOf = [&](const QK_TString& plotName) {
+      return record_.delivered->Reserve(DRAVOInterface::DocPlotLocation(output_, designName, plotName), cad_.reporter);
+    };
+    if (cad_.GenerateDocPlots(targetOf, pass.plots, pass.width, pass.height) != 0) warning_ = 1;
   }
   if (record_.exportMenuVariables) {
     pass.parameters =

@@ -156,12 +156,10 @@ QK_TURL DRAVOInterface::EntryPreviewLocation(const QK_TString& baseName, const Q
   return path;
 }
 
-int DRAVOInterface::WriteEntryPreview(const QK_TString& baseName, const QK_TURL&, QK_TURL& previewLocation,
-                                      const QK_TURL& tryFolder, const LOTicketParam& ticket,
+int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& ticket,
                                       const LayoutTemplateNames& names, StringMap& values,
                                       TW_TTaskOutput& previewContext) {
   if (!ticket.generatePreview) return 0;
-  const QK_TURL path = EntryPreviewLocation(baseName, tryFolder, ticket);
   QK_TString extension;
   const std::int16_t kind = GetPreviewKind(ticket.previewFileFormat, extension);
 
@@ -179,7 +177,6 @@ int DRAVOInterface::WriteEntryPreview(const QK_TString& baseName, const QK_TURL&
       previewContext.AddOutputFile(path, QK_TString());
     }
   }
-  previewLocation = path;
   values[QK_TString("PreviewFilePath")] = path.ToString();
   return warning;
 }

@@ -366,9 +366,10 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   // The nest's own file, decoded: its folder may hold blanks.
   const QK_TURL nested = QK_TURL::FromString(ValueOf(values, "MFGFilePath"));
   cad.OpenDesign(nested.LocalName());
-  QK_TURL previewLocation;
-  if (cad.WriteEntryPreview(nest.baseName, nested, previewLocation, tryFolder, ticket, entry.names, values,
-                            previewContext) != 0) {
+  // A production run's previews are temporary files of the try folder;
+  // otherwise the preview goes where its reservation holds.
+  const QK_TURL preview = production ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : nest.preview;
+  if (cad.WriteEntryPreview(preview, ticket, entry.names, values, previewContext) != 0) {
     warning = 1;
   } else {
     nest.previewFile.Written();  // exported (none is reserved in production or without previews)

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "DRAVOWrapperCommon.h"
-#include "FileNameParts.h"
 #include "QK_TURL.h"
 #include "ShapejobCodes.h"
 
@@ -122,17 +121,15 @@ int DravoDriver::RunStandard(const VariableList& variables) {
   return warning;
 }
 
-int DravoDriver::GenerateDocPlots(const QK_TString& designName, const QK_TURL& folder, PlotList& plots,
-                                  std::int16_t width, std::int16_t height, DeliveredLocations& delivered) {
+int DravoDriver::GenerateDocPlots(const PlotTargets& targetOf, PlotList& plots, std::int16_t width,
+                                  std::int16_t height) {
   const std::int16_t count = standards_->MenuCount();
-  QK_TURL target = folder;
-  const QK_TString base = StemOf(designName);
   int warning = 0;
 
-  // Writes one plot image; the status decides whether it is listed.
+  // Writes one plot image where the caller says; the status decides
+  // whether it is listed.
   auto plot = [&](std::int16_t menu, std::int16_t item, const QK_TString& plotName) {
-    target.SetFileName(SanitizeFileName(QK_TString::Format("%s_%s.JPG", base.c_str(), plotName.c_str())));
-    Reservation image = delivered.Reserve(target, reporter);
+    Reservation image = targetOf(plotName);
     const std::int16_t status = standards_->Plot(menu, item, image.Location().LocalName(), width, height);
     if (status == Status::kDone) plots.emplace_back(plotName, image.Location().ToString());
     // Written, if only with remarks: no later plot of the run takes its

@@ -92,8 +92,7 @@ class MockDriver : public CAD::DRAVOInterface {
   MOCK_METHOD(std::int16_t, GetUnit, (), (override));
   MOCK_METHOD(std::int16_t, ExportThumbnail, (const QK_TString& path), (override));
   MOCK_METHOD(int, GenerateDocPlots,
-              (const QK_TString& designName, const QK_TURL& folder, CAD::PlotList& plots, std::int16_t width,
-               std::int16_t height, CAD::DeliveredLocations& delivered),
+              (const CAD::PlotTargets& targetOf, CAD::PlotList& plots, std::int16_t width, std::int16_t height),
               (override));
   MOCK_METHOD(void, SetOption72, (std::int16_t value), (override));
   MOCK_METHOD(std::int16_t, DeletePrintItem, (std::int32_t index), (override));

@@ -26,6 +26,15 @@ using ::testing::Return;
 
 constexpr std::int32_t kPrintItems = 1;
 
+// A driver's plot of the menu "Style": written where the operation's
+// target says and listed.
+int PlotStyle(const CAD::PlotTargets& targetOf, CAD::PlotList& plots, std::int16_t, std::int16_t) {
+  CAD::Reservation image = targetOf("Style");
+  plots.emplace_back("Style", image.Location().ToString());
+  image.Written();
+  return 0;
+}
+
 std::shared_ptr<CAD::CustomVariable> Numeric(const char* name, const char* expression) {
   auto variable = std::make_shared<CAD::CustomVariable>();
   variable->name = name;
@@ -133,11 +142,7 @@ TEST_F(ExportTest, MenusPrintItemsAndDocumentPlots) {
   ::testing::InSequence order;
   EXPECT_CALL(cad, OpenStandard(Reference("tuck-end.kpx"), 0, CAD::UnitCode::kInches, QK_TString(),
                                 QK_TString("Corrugated - inches - Single design parameters")));
-  EXPECT_CALL(cad, GenerateDocPlots(QK_TString("tuck-end.kpx"), output, _, 640, 480, _))
-      .WillOnce(Invoke([this](const QK_TString&, const QK_TURL&, CAD::PlotList& plots, auto&&...) {
-        plots.emplace_back("Style", QK_TURL::FromLocalPath(QK_TString(OutputFile("tuck-end_Style.JPG"))).ToString());
-        return 0;
-      }));
+  EXPECT_CALL(cad, GenerateDocPlots(_, _, 640, 480)).WillOnce(Invoke(PlotStyle));
   EXPECT_CALL(cad, OpenStandard(Reference("tuck-end.kpx"), 0, 0, QK_TString(),
                                 QK_TString("Corrugated - Inch - Single design parameters")));
   EXPECT_CALL(cad, GetMenuXml(_, 2, 0, 0, 0))
@@ -298,24 +303,18 @@ TEST_F(ExportListTest, EachDesignListsItsOwnPlotsAndTheExportRegistersAll) {
   record.exportCustomVariables = false;
   record.exportDocPlots = true;
   designs = {Design("a.kpx"), Design("b.kpx")};
-  EXPECT_CALL(cad, GenerateDocPlots(_, _, _, _, _, _))
-      .Times(2)
-      .WillRepeatedly(Invoke([this](const QK_TString& name, const QK_TURL&, CAD::PlotList& plots, auto&&...) {
-        const std::string file = OutputFile((DRAVOInterface::FileNameOfPath(name).str() + "_Style.JPG").c_str());
-        plots.emplace_back("Style", QK_TURL::FromLocalPath(QK_TString(file)).ToString());
-        return 0;
-      }));
+  EXPECT_CALL(cad, GenerateDocPlots(_, _, _, _)).Times(2).WillRepeatedly(Invoke(PlotStyle));
   EXPECT_EQ(ExportList(), 0);
   const std::string results = XmlFileText(OutputFile("card.xml"));
   EXPECT_THAT(results, HasSubstr("<DESIGN name=\"a.kpx\"><Board code=\"FBB\"/><Extra><Docplots><Menu Name=\"Style\" "
                                  "URL=\"" +
-                                 OutputFile("a.kpx_Style.JPG") + "\"/></Docplots></Extra></DESIGN>"));
+                                 OutputFile("a_Style.JPG") + "\"/></Docplots></Extra></DESIGN>"));
   EXPECT_THAT(results, HasSubstr("<DESIGN name=\"b.kpx\"><Board code=\"FBB\"/><Extra><Docplots><Menu Name=\"Style\" "
                                  "URL=\"" +
-                                 OutputFile("b.kpx_Style.JPG") + "\"/></Docplots></Extra></DESIGN>"));
+                                 OutputFile("b_Style.JPG") + "\"/></Docplots></Extra></DESIGN>"));
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"output XML " + OutputFile("card.xml"),
-                                                 "output Thumbnail " + OutputFile("a.kpx_Style.JPG"),
-                                                 "output Thumbnail " + OutputFile("b.kpx_Style.JPG")}));
+                                                 "output Thumbnail " + OutputFile("a_Style.JPG"),
+                                                 "output Thumbnail " + OutputFile("b_Style.JPG")}));
 }
 
 TEST_F(ExportListTest, NothingToExportIsAFailure) {

@@ -116,13 +116,13 @@ class EntryPreviewTest : public ResultPathTest {
     ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("disk full")));
   }
   int Write() {
-    return cad.WriteEntryPreview("sheet_1", QK_TURL(), location, tryFolder.Url(), ticket, names, values, context);
+    return cad.WriteEntryPreview(cad.EntryPreviewLocation("sheet_1", tryFolder.Url(), ticket), ticket, names, values,
+                                 context);
   }
 
   TempFolder tryFolder;
   CAD::LayoutTemplateNames names;
   TW_TTaskOutput context{"PREVIEW"};
-  QK_TURL location;
 };
 
 TEST_F(EntryPreviewTest, AResultsPreviewIsExportedReportedAndAnOutputUnlessItFailed) {
@@ -131,7 +131,6 @@ TEST_F(EntryPreviewTest, AResultsPreviewIsExportedReportedAndAnOutputUnlessItFai
       .WillOnce(Return(0))
       .WillOnce(Return(3));
   EXPECT_EQ(Write(), 0);
-  EXPECT_EQ(location.LocalName().str(), path);
   EXPECT_EQ(values.at("PreviewFilePath").str(), Url("preview/sheet_1.PNG"));
   ASSERT_EQ(context.Files().size(), 1u);
   EXPECT_EQ(context.Files()[0].location.LocalName().str(), path);

@@ -84,8 +84,7 @@ class StandardsTest : public DriverTest {
   std::string Plot(const char* design) {
     return Outcome([&] {
       CAD::DeliveredLocations delivered;
-      return std::to_string(
-          driver->GenerateDocPlots(design, QK_TURL::FromLocalPath("/plots/"), plots, 640, 480, delivered));
+      return std::to_string(driver->GenerateDocPlots(PlotsBeside(design, delivered), plots, 640, 480));
     });
   }
 

@@ -210,6 +210,15 @@ inline std::string Describe(const QK_EException& e) {
   return text;
 }
 
+// The document plots of the design `designName` in the folder "/plots/",
+// reserved in `delivered` as the operation reserves them.
+inline CAD::PlotTargets PlotsBeside(const char* designName, CAD::DeliveredLocations& delivered) {
+  return [designName, &delivered](const QK_TString& plotName) {
+    return delivered.Reserve(
+        CAD::DRAVOInterface::DocPlotLocation(QK_TURL::FromLocalPath("/plots/"), designName, plotName));
+  };
+}
+
 // A driver test for one setting. Each test leaves the apartment count, the
 // automation objects and strings and the framework exceptions as it found
 // them.
