@@ -2,6 +2,7 @@
 // menus of its standard, the designs laid out in a manufacturing file, and
 // its print items with their layers and thumbnails.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <xercesc/dom/DOM.hpp>
 
@@ -98,8 +99,9 @@ DRAVOInterface::EmbeddedDesigns DRAVOInterface::ReadEmbeddedDesigns() {
   try {
     const auto count = static_cast<std::int32_t>(EvaluateNumericExpression("#NDESIGNSA"));
     // Print items are numbered across the designs; a design without any
-    // still takes one number.
-    std::int32_t item = 1;
+    // still takes one number. The numbers are summed in 64 bits, so that
+    // no count the application gives can overflow them.
+    std::int64_t item = 1;
     for (std::int64_t d = 1; d <= count; ++d) {
       PreparePrintItems(d, true);
       StringMap values;
@@ -114,8 +116,8 @@ DRAVOInterface::EmbeddedDesigns DRAVOInterface::ReadEmbeddedDesigns() {
       } else {
         Report(Severity::kInformation, "shapejobs.message.exportingprintitems");
         QK_TString list;
-        for (std::int32_t j = item; j < item + items; ++j) {
-          CreatePrintItems(j, true);
+        for (std::int64_t j = item; j < item + items && j <= std::numeric_limits<std::int32_t>::max(); ++j) {
+          CreatePrintItems(static_cast<std::int32_t>(j), true);
           const QK_TString piece = text("#ITEM$") + ":" + text("#NUPP");
           list = list.Empty() ? piece : list + "," + piece;
         }
