@@ -340,29 +340,20 @@ TEST_F(DesignInfoTest, TwoDesignsOfOneOutputNameKeepTheirOwnDocuments) {
                          {"name=\"gift-box\"", "<Thumbnail><Path>" + Output("card_2.JPG") + "</Path>"}));
 }
 
-// Two inputs, each a list of the same design: the images of the second
+// Two inputs, each a list of one design twice: the images of the second
 // are named after the design like the first's, so they take names of
-// their own, and each document names its own images.
+// their own, and its document names them.
 TEST_F(DesignInfoTest, TwoListsOfOneDesignKeepEachOthersImages) {
-  const std::string list = folder_.Write(
-      "designs.xml", "<Designs><Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("designs") + "\"/></Designs>");
+  const std::string design = "<Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("designs") + "\"/>";
+  const std::string list = folder_.Write("designs.xml", "<Designs>" + design + design + "</Designs>");
   ProgramRun run = Run({list, list}, "card", {{"EXPORT_THUMBNAIL", "true"}});
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> images = run.Starting("output Thumbnail ");
-  EXPECT_EQ(images.size(), 6u) << Printed(run);
-  EXPECT_EQ(std::set<std::string>(images.begin(), images.end()).size(), images.size()) << Printed(run);
-  std::set<std::string> named;
-  for (const char* document : {"card.xml", "card_2.xml"}) {
-    const std::string text = ReadFile(Output(document));
-    for (const char* item : {"Front", "Back"}) {
-      const std::size_t at = text.find("<Item Id=");
-      const std::size_t url = text.find("URL=\"", text.find(std::string("Name=\"") + item + "\"", at));
-      ASSERT_NE(url, std::string::npos) << text;
-      const std::string image = text.substr(url + 5, text.find('"', url + 5) - url - 5);
-      EXPECT_TRUE(IsJpeg(image)) << image;
-      EXPECT_TRUE(named.insert(image).second) << image << " named twice";
-    }
-  }
+  EXPECT_EQ(std::set<std::string>(images.begin(), images.end()).size(), 12u) << Printed(run);
+  const std::string first = Output("tuck-end_PrintItem_Front_1.JPG");
+  EXPECT_TRUE(run.Has("output Thumbnail " + first)) << Printed(run);
+  EXPECT_NE(ReadFile(Output("card.xml")).find("URL=\"" + first + "\""), std::string::npos);
+  EXPECT_EQ(ReadFile(Output("card_2.xml")).find("URL=\"" + first + "\""), std::string::npos);
 }
 
 // Files of one input whose names come out alike are each their own: the
