@@ -56,12 +56,20 @@ LayoutResultLists ToResultLists(const std::vector<LayoutResult>& results) {
   return lists;
 }
 
-QK_TString FreeSuffix(int id, const std::function<bool(const QK_TString&)>& taken) {
+ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id) {
+  const auto taken = [&](const QK_TString& suffix) {
+    return delivered.Taken(DeliveredLocations::WithSuffix(mfg, suffix)) ||
+           (preview != nullptr && delivered.Taken(DeliveredLocations::WithSuffix(*preview, suffix)));
+  };
   QK_TString suffix;
   for (int tries = 1; taken(suffix); ++tries) {
     suffix = tries == 1 ? QK_TString::Format("_%d", id) : QK_TString::Format("_%d_%d", id, tries);
   }
-  return suffix;
+  // Both names are free: each reservation is of the name itself.
+  ResultFiles files;
+  files.mfg = delivered.Reserve(DeliveredLocations::WithSuffix(mfg, suffix));
+  if (preview != nullptr) files.preview = delivered.Reserve(DeliveredLocations::WithSuffix(*preview, suffix));
+  return files;
 }
 
 bool IsLayoutVersionAtLeast20(const QK_TString& version) {
@@ -157,31 +165,21 @@ void LayoutRun::DeliverProductionResult() {
   StringMap& values = *chosen.values;
   // The result's files; those the run wrote already are not replaced: the
   // files take "_1" then, as a second result of a call would.
-  const QK_TString resolvedMfg = cad.ResolveMFGFilePath(values, ticket);
-  const QK_TString resolvedImage = ticket.generatePreview ? cad.ResolvePreviewFilePath(values, ticket) : QK_TString();
-  const auto named = [](const QK_TString& location, const QK_TString& suffix) {
-    return suffix.Empty() ? location : DeliveredLocations::WithSuffix(QK_TURL(location), suffix).ToString();
-  };
-  const QK_TString suffix = FreeSuffix(1, [&](const QK_TString& candidate) {
-    return delivered->Taken(QK_TURL(named(resolvedMfg, candidate))) ||
-           (ticket.generatePreview && delivered->Taken(QK_TURL(named(resolvedImage, candidate))));
-  });
-  const QK_TString mfg = named(resolvedMfg, suffix);
-  const QK_TString image = ticket.generatePreview ? named(resolvedImage, suffix) : QK_TString();
-  // Both names are free: each reservation is of the name itself.
-  Reservation mfgFile = delivered->Reserve(QK_TURL(mfg));
-  Reservation imageFile = ticket.generatePreview ? delivered->Reserve(QK_TURL(image)) : Reservation();
-  const int preview = cad.SaveChosenLayout(values, ticket, mfgFile, ticket.generatePreview ? &imageFile : nullptr);
+  const QK_TURL mfg(cad.ResolveMFGFilePath(values, ticket));
+  const QK_TURL image = ticket.generatePreview ? QK_TURL(cad.ResolvePreviewFilePath(values, ticket)) : QK_TURL();
+  ResultFiles files = ReserveResultFiles(*delivered, mfg, ticket.generatePreview ? &image : nullptr, 1);
+  const int preview =
+      cad.SaveChosenLayout(values, ticket, files.mfg, ticket.generatePreview ? &files.preview : nullptr);
   if (preview > 0) warning = preview;
 
   // Files the output step could not make are no outputs of the task (a
   // failed preview leaves what stood at its place).
-  if (mfgFile.IsWritten()) mfgContext.AddOutputFile(mfgFile.Location(), QK_TString());
+  if (files.mfg.IsWritten()) mfgContext.AddOutputFile(files.mfg.Location(), QK_TString());
   if (ticket.generatePreview) {
-    if (imageFile.IsWritten()) previewContext.AddOutputFile(imageFile.Location(), QK_TString());
-    values[QK_TString("PreviewFilePath")] = image;
+    if (files.preview.IsWritten()) previewContext.AddOutputFile(files.preview.Location(), QK_TString());
+    values[QK_TString("PreviewFilePath")] = files.preview.Location().ToString();
   }
-  values[QK_TString("MFGFilePath")] = mfg;
+  values[QK_TString("MFGFilePath")] = files.mfg.Location().ToString();
   values[QK_TString("Id")] = QK_TString("1");
   results = {chosen};
 }

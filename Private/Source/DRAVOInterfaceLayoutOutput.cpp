@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "DRAVOInterface.h"
+#include "DRAVOInterfaceLayoutRun.h"
 #include "QK_TFile.h"
 #include "ShapejobCodes.h"
 
@@ -21,11 +22,10 @@ QK_TString SavePathOf(const QK_TString& location) { return LocalFileOf(location)
 }  // namespace
 
 int DRAVOInterface::GenerateLayoutPreview(const StringMap& values, const LOTicketParam& ticket) {
-  Reservation mfg = ticket.delivered->Reserve(QK_TURL(ResolveMFGFilePath(values, ticket)), reporter);
-  Reservation preview = ticket.generatePreview
-                            ? ticket.delivered->Reserve(QK_TURL(ResolvePreviewFilePath(values, ticket)), reporter)
-                            : Reservation();
-  return SaveChosenLayout(values, ticket, mfg, ticket.generatePreview ? &preview : nullptr);
+  const QK_TURL mfg(ResolveMFGFilePath(values, ticket));
+  const QK_TURL image = ticket.generatePreview ? QK_TURL(ResolvePreviewFilePath(values, ticket)) : QK_TURL();
+  ResultFiles files = ReserveResultFiles(*ticket.delivered, mfg, ticket.generatePreview ? &image : nullptr, 1);
+  return SaveChosenLayout(values, ticket, files.mfg, ticket.generatePreview ? &files.preview : nullptr);
 }
 
 int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, Reservation& mfg,

@@ -212,31 +212,13 @@ bool LayoutRun::RecordSearchPass(Entry& entry, const Nest& best) {
 }
 
 void LayoutRun::TakeLocation(Nest& nest, int id) {
-  const QK_TString stem = StemOf(nest.location.FileName());
-  const QK_TString firstName = nest.baseName;
-  const QK_TURL first = nest.location;
-  const auto name = [&](const QK_TString& suffix) { return suffix.Empty() ? firstName : stem + suffix; };
-  const auto location = [&](const QK_TString& suffix) {
-    if (suffix.Empty()) return first;
-    QK_TURL named = first.Parent().Child(stem + suffix);
-    DRAVOInterface::ChangeExtension(named, kManufacturingExtension);
-    return named;
-  };
-  const bool preview = ticket.generatePreview;
-  const auto previewOf = [&](const QK_TString& suffix) {
-    return cad.EntryPreviewLocation(name(suffix), tryFolder, ticket);
-  };
-  const QK_TString suffix = FreeSuffix(id, [&](const QK_TString& candidate) {
-    return delivered->Taken(location(candidate)) || (preview && delivered->Taken(previewOf(candidate)));
-  });
-  nest.baseName = name(suffix);
-  // Both names are free: each reservation is of the name itself.
-  nest.mfgFile = delivered->Reserve(location(suffix));
+  // The preview folder is resolved only when there are previews.
+  const QK_TURL preview =
+      ticket.generatePreview ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : QK_TURL();
+  ResultFiles files = ReserveResultFiles(*delivered, nest.location, ticket.generatePreview ? &preview : nullptr, id);
+  nest.mfgFile = std::move(files.mfg);
+  nest.previewFile = std::move(files.preview);
   nest.location = nest.mfgFile.Location();
-  if (preview) {
-    nest.previewFile = delivered->Reserve(previewOf(suffix));
-    nest.preview = nest.previewFile.Location();
-  }
 }
 
 bool LayoutRun::RunGuardedNest(Entry& entry, std::int16_t orientation, double rotation, const QK_TString& nestingType,
@@ -368,7 +350,8 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   cad.OpenDesign(nested.LocalName());
   // A production run's previews are temporary files of the try folder;
   // otherwise the preview goes where its reservation holds.
-  const QK_TURL preview = production ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : nest.preview;
+  const QK_TURL preview =
+      production ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : nest.previewFile.Location();
   if (cad.WriteEntryPreview(preview, ticket, entry.names, values, previewContext) != 0) {
     warning = 1;
   } else {

@@ -46,9 +46,17 @@ bool IsLayoutVersionAtLeast20(const QK_TString& version);
 // leading zeros.
 QK_TString FormatReportTime(const std::tm& time);
 
-// The suffix of the files of result `id`: "" unless `taken` holds for it,
-// then "_<id>", then "_<id>_<n>" from n = 2, the first one not taken.
-QK_TString FreeSuffix(int id, const std::function<bool(const QK_TString&)>& taken);
+// The files of one result: its manufacturing file and, when the ticket
+// asks for one, its preview.
+struct ResultFiles {
+  Reservation mfg;
+  Reservation preview;
+};
+
+// Reserves `mfg` and `preview` (none when it is null) of result `id` under
+// one suffix: the names themselves unless the record holds either, else
+// "_<id>", then "_<id>_<n>" from n = 2, the first under which both are free.
+ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id);
 
 class LayoutRun {
  public:
@@ -70,9 +78,9 @@ class LayoutRun {
     LayoutResult result;
     QK_TURL location;     // where the delivered manufacturing file goes
     QK_TString baseName;  // its name without extension; the preview's name too
-    QK_TURL preview;      // the preview's location once it is taken, if any
-    // The two files' places in the run's record, from TakeLocation on; a
-    // nest that is not delivered gives them back as it ends.
+    // The two files' places in the run's record, from TakeLocation on (no
+    // preview without one asked for); a nest that is not delivered gives
+    // them back as it ends.
     Reservation mfgFile;
     Reservation previewFile;
     // Strategy 4's search nests are saved at their delivery location itself.
