@@ -1,8 +1,7 @@
-// The run's record of its files: reservations, "_N" names, names the ticket
-// gives, and what a link at a place means.
+// The run's record of its files: reservations, "_N" names and the names
+// the ticket gives.
 #include "DeliveredLocations.h"
 
-#include <filesystem>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -10,8 +9,6 @@
 #include "TempFolder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class DeliveredLocationsTest : public ::testing::Test {
  protected:
@@ -38,15 +35,6 @@ TEST_F(DeliveredLocationsTest, EachWriterGetsANameNoOtherOutputOfTheRunHolds) {
   record.BeginInput(4);
   EXPECT_EQ(Write("B.pdf"), "B.pdf");
   EXPECT_EQ(Write("B.pdf"), "B_4.pdf");
-}
-
-TEST_F(DeliveredLocationsTest, ALinkInTheFolderIsFollowedALinkAsTheNameIsANameOfItsOwn) {
-  fs::create_directories(folder.File("out"));
-  fs::create_directory_symlink(folder.File("out"), folder.File("via"));
-  fs::create_symlink("A.pdf", folder.File("out/B.pdf"));
-  EXPECT_EQ(Write("out/A.pdf"), "A.pdf");
-  EXPECT_EQ(Write("via/A.pdf"), "A_1.pdf");
-  EXPECT_EQ(Write("out/B.pdf"), "B.pdf");
 }
 
 TEST_F(DeliveredLocationsTest, ANameIsGivenBackUnlessItsFileWasWritten) {

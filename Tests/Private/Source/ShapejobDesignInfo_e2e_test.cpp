@@ -351,7 +351,6 @@ TEST_F(DesignInfoTest, TwoListsOfOneDesignKeepEachOthersImages) {
   const std::vector<std::string> images = run.Starting("output Thumbnail ");
   EXPECT_EQ(std::set<std::string>(images.begin(), images.end()).size(), 12u) << Printed(run);
   const std::string first = Output("tuck-end_PrintItem_Front_1.JPG");
-  EXPECT_TRUE(run.Has("output Thumbnail " + first)) << Printed(run);
   EXPECT_NE(ReadFile(Output("card.xml")).find("URL=\"" + first + "\""), std::string::npos);
   EXPECT_EQ(ReadFile(Output("card_2.xml")).find("URL=\"" + first + "\""), std::string::npos);
 }

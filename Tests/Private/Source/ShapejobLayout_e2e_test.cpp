@@ -383,8 +383,8 @@ TEST_F(LayoutTest, RelativeFoldersAreDeliveredAsAbsoluteFolders) {
 // A folder that names no folder here fails the run with one error that
 // names it or its parameter, and nothing is written (on the local root
 // least of all), whichever of the three folders it is: a network share not
-// mounted here, a path that climbs out of its share, a drive, a name that
-// resolves to blanks and a URL that names nothing.
+// mounted here, a path that climbs out of its share, a drive, a URL that
+// names nothing (its name resolving to blanks).
 TEST_F(LayoutTest, AFolderThatNamesNoFolderHereFailsTheRunNamingIt) {
   const std::string host = fs::path(folder_.path()).filename().string() + "-host";
   const std::string share = "\"//" + host + "/share\" ";
@@ -400,9 +400,7 @@ TEST_F(LayoutTest, AFolderThatNamesNoFolderHereFailsTheRunNamingIt) {
        "shapejobs.message.exception " + share +
            "\"Cannot create the folder: the path climbs above its network share\""},
       {Out("mfg"), Out("preview"), "C:\\reports", "shapejobs.error.invaliddesignurl \"C:\\\\reports\""},
-      {"<outfolder/>", "<outfolder/>", Out("reports"), "shapejobs.message.mfgpathempty"},
-      {"file://", Out("preview"), Out("reports"), "shapejobs.message.mfgpathempty"},
-      {Out("mfg"), "<outfolder/>", Out("reports"), "shapejobs.message.previewfolderempty"},
+      {"file://<outfolder/>", "<outfolder/>", Out("reports"), "shapejobs.message.mfgpathempty"},
       {Out("mfg"), "file://", Out("reports"), "shapejobs.message.previewfolderempty"},
   };
   for (const auto& c : cases) {

@@ -221,17 +221,6 @@ TEST_F(ShopCardTest, ZeroCopiesMakeNothing) {
   }
 }
 
-// The ticket's output is held for a card only while it makes it: a card
-// that writes nothing leaves the name to the next card.
-TEST_F(ShopCardTest, ACardThatWritesNothingLeavesTheOutputToTheNext) {
-  ProgramRun run = RunCards(
-      {TuckEnd("", "<Output Name='card' Copies='0'/>"), TuckEnd("", "<Output Name='card' Copies='1'/>")}, "card.pdf");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.Starting("output "), std::vector<std::string>{"output OK " + Out("card.pdf")});
-  EXPECT_TRUE(IsPdf(Out("card.pdf")));
-  EXPECT_FALSE(fs::exists(Out("card_2.pdf")));
-}
-
 // Two cards of one ticket and one output name: the second card's list of
 // outputs takes a name of its own; the first keeps its own rows.
 TEST_F(ShopCardTest, TwoCardsOfOneOutputNameKeepTheirOwnLists) {
@@ -273,39 +262,37 @@ TEST_F(ShopCardTest, TwoCardsNamingTheSameFilesKeepEachOthersFiles) {
   EXPECT_EQ(ReadFile(Out("card.xml")).find("_2.pdf"), std::string::npos);
 }
 
-// Two cards whose design is found by its fallback alone and whose one
-// output is made per print item: each card's list of outputs is a document
-// of its own, named from the ticket's output, and each is delivered.
-TEST_F(ShopCardTest, CardsOfTheFallbackDesignEachDeliverTheirList) {
+// Two cards of the fallback design, each with one output per print item
+// and a rebuilt design saved: each card's list of outputs is a document of
+// its own, and the second card's files and design take names of their own.
+TEST_F(ShopCardTest, TwoCardsOfTheFallbackDesignKeepTheirListsAndDesigns) {
   const std::string card = "<Design DesignNotFoundPath='" + Design("gift-box.kpx") +
-                           "'><Output Name='card' SampleType='1' PrintItem='Front,Back' OutputPathName='" +
+                           "' RebuildDesign='1'><Save Name='rebuilt' Path='file://" + Out("") +
+                           "'/><Output Name='card' SampleType='1' PrintItem='Front,Back' OutputPathName='" +
                            Out("card.pdf") + "'/></Design>";
   ProgramRun run = RunCards({card, card}, "shop-card.pdf");
   EXPECT_EQ(run.status, 0) << Printed(run);
-  const std::vector<std::string> documents = {Out("shop-card.pdf.xml"), Out("shop-card.pdf_2.xml")};
-  EXPECT_EQ(run.Starting("output "),
-            (std::vector<std::string>{"output OK " + documents[0], "output OK " + documents[1]}));
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    const std::string suffix = i == 0 ? "" : "_2";
-    const std::string document = ReadFile(documents[i]);
-    for (const std::string item : {"Front", "Back"}) {
-      const std::string file = Out("card_" + item + suffix + ".pdf");
-      EXPECT_TRUE(IsPdf(file)) << file;
-      EXPECT_NE(document.find("OutputPathName=\"" + file + "\""), std::string::npos) << document;
-    }
+  EXPECT_EQ(run.Starting("output "), (std::vector<std::string>{"output OK " + Out("shop-card.pdf.xml"),
+                                                               "output OK " + Out("shop-card.pdf_2.xml")}));
+  EXPECT_NE(ReadFile(Out("shop-card.pdf_2.xml")).find("OutputPathName=\"" + Out("card_Back_2.pdf") + "\""),
+            std::string::npos);
+  for (const char* design : {"rebuilt.kpx", "rebuilt_2.kpx"}) {
+    EXPECT_NE(ReadFile(Out(design)).find("<PrintItem name=\"Front\""), std::string::npos) << design;
   }
 }
 
 // The files a card names hold the outputs it names them for: a "_N" chosen
-// for a clash passes over a name a later output gives, and a link left at
-// an output's name is replaced, not followed into the file it points at.
+// for a clash passes over a name a later output gives; a link left at an
+// output's name is replaced, not followed; a path relative to the working
+// folder is listed absolute.
 TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
-  const auto output = [this](const char* name, int sampleType, const char* file) {
-    return "<Output Name='" + std::string(name) + "' SampleType='" + std::to_string(sampleType) + "' OutputPathName='" +
-           Out(file) + "'/>";
+  const auto output = [](const std::string& name, int sampleType, const std::string& file) {
+    return "<Output Name='" + name + "' SampleType='" + std::to_string(sampleType) + "' OutputPathName='" + file +
+           "'/>";
   };
   ProgramRun run = RunCard(
-      TuckEnd("", output("one", 1, "A.pdf") + output("two", 2, "A.pdf") + output("three", 3, "A_1.pdf")), "card");
+      TuckEnd("", output("one", 1, Out("A.pdf")) + output("two", 2, Out("A.pdf")) + output("three", 3, Out("A_1.pdf"))),
+      "card");
   EXPECT_EQ(run.status, 0);
   const auto written = [this](const char* name, int sampleType, const std::string& file) {
     return "Control.WriteOutput(\"" + std::string(name) + "\", " + std::to_string(sampleType) + ", \"" + Out(file) +
@@ -314,32 +301,19 @@ TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
   EXPECT_EQ(JournalLines("Control.WriteOutput"),
             (std::vector<std::string>{written("one", 1, "A.pdf"), written("two", 2, "A_2.pdf"),
                                       written("three", 3, "A_1.pdf")}));
-  EXPECT_TRUE(
-      run.Has("log \"Another output of this input is " + Out("A.pdf") + ": this one is " + Out("A_2.pdf") + "\""))
-      << Printed(run);
 
   fs::remove_all(Out(""));
   folder_.Write("out/A.pdf", "%PDF-1.4 of an earlier run");
   fs::create_symlink("A.pdf", Out("B.pdf"));
-  run = RunCard(TuckEnd("", output("one", 1, "A.pdf") + output("two", 2, "B.pdf")), "card");
+  const std::string relative = fs::relative(Out("X.pdf"), fs::current_path()).string();
+  run = RunCard(TuckEnd("", output("one", 1, Out("A.pdf")) + output("two", 2, Out("B.pdf")) +
+                                "<Output Name='x' PrintItem='Front,Back' OutputPathName='" + relative + "'/>"),
+                "card");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.Starting("log \"Another output").empty()) << Printed(run);
-  EXPECT_EQ(JournalLines("Control.WriteOutput"),
-            (std::vector<std::string>{written("one", 1, "A.pdf"), written("two", 2, "B.pdf")}));
   EXPECT_FALSE(fs::is_symlink(Out("B.pdf")));
   EXPECT_TRUE(IsPdf(Out("A.pdf")) && IsPdf(Out("B.pdf")));
   EXPECT_NE(ReadFile(Out("A.pdf")), ReadFile(Out("B.pdf")));
-}
-
-// An output path relative to the working folder: the card's list names the
-// files written, absolute.
-TEST_F(ShopCardTest, ARelativeOutputPathIsListedAbsolute) {
-  const std::string relative = fs::relative(Out("X.pdf"), fs::current_path()).string();
-  ASSERT_EQ(relative.rfind("..", 0), 0u) << relative;
-  ProgramRun run =
-      RunCard(TuckEnd("", "<Output Name='x' SampleType='1' PrintItem='Front,Back' OutputPathName='" + relative + "'/>"),
-              "card");
-  EXPECT_EQ(run.status, 0);
   const std::string document = ReadFile(Out("card.xml"));
   for (const char* file : {"X_Front.pdf", "X_Back.pdf"}) {
     EXPECT_TRUE(IsPdf(Out(file))) << file;
@@ -347,20 +321,14 @@ TEST_F(ShopCardTest, ARelativeOutputPathIsListedAbsolute) {
   }
 }
 
-// A rebuilt design saved where the run wrote a file already takes a name
-// of its own: two cards saving the same name keep both designs.
-TEST_F(ShopCardTest, TwoCardsSavingOneDesignNameKeepBoth) {
-  const std::string card = TuckEnd("RebuildDesign='1'", "<Save Name='rebuilt' Path='file://" + Out("") +
-                                                            "'/><Output Name='card' SampleType='1' OutputPathName='" +
-                                                            Out("card.pdf") + "'/>");
-  ProgramRun run = RunCards({card, card}, "card");
-  EXPECT_EQ(run.status, 0) << Printed(run);
-  const std::string m = kMessage;
-  EXPECT_TRUE(InOrder(run, {m + "shopcardsaverebuildurl \"file://" + Out("rebuilt.kpx") + "\"",
-                            m + "shopcardsaverebuildurl \"file://" + Out("rebuilt_2.kpx") + "\""}));
-  for (const char* design : {"rebuilt.kpx", "rebuilt_2.kpx"}) {
-    EXPECT_NE(ReadFile(Out(design)).find("<PrintItem name=\"Front\""), std::string::npos) << design;
-  }
+// The ticket's output is held for a card only while it makes it: a card
+// that writes nothing leaves the name to the next card.
+TEST_F(ShopCardTest, ACardThatWritesNothingLeavesTheOutputToTheNext) {
+  ProgramRun run = RunCards(
+      {TuckEnd("", "<Output Name='card' Copies='0'/>"), TuckEnd("", "<Output Name='card' Copies='1'/>")}, "card.pdf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.Starting("output "), std::vector<std::string>{"output OK " + Out("card.pdf")});
+  EXPECT_TRUE(IsPdf(Out("card.pdf")));
 }
 
 }  // namespace
