@@ -51,18 +51,6 @@ QK_TURL LocationFrom(const QK_TURL& folder, const QK_TString& text) {
   return folder.Child(location.LocalName());
 }
 
-// The output folder as the workflow server hands it to a task: a plain
-// relative folder is taken from the ticket's folder; every other form (an
-// absolute path, a "file:" URL, a network path, a drive, a text naming
-// nothing) goes to the task as written, which resolves and makes it.
-QK_TURL OutputFolderFrom(const QK_TURL& folder, const QK_TString& text) {
-  const QK_TString local = QK_TURL(text).LocalName();
-  const std::string& path = local.str();
-  const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-  if (local.Trim().Empty() || local.StartsWith("/") || drive) return QK_TURL::FromLocalPath(text);
-  return folder.Child(local);
-}
-
 // The output's name becomes a file name in the output folder: a name that
 // could reach another folder, or that holds a control character, is refused.
 void CheckOutputName(const QK_TString& name, unsigned int line) {
@@ -181,8 +169,12 @@ TW_TTicketFile TW_THost::ReadTicketFile(const QK_TURL& file) {
   const QK_TString* id = root.Attribute("id");
   setup.taskId = (id && !id->Empty()) ? *id : NewTaskId();
   CheckTaskId(setup.taskId, root.line);
+  // The output folder goes to the task as written, for the task to resolve
+  // and make; a relative one is taken from the ticket's folder, which is
+  // also the output folder of a ticket that names none (or an empty one).
   const QK_TString* outputDir = root.Attribute("outputDir");
-  setup.outputDir = (outputDir && !outputDir->Empty()) ? OutputFolderFrom(folder, *outputDir) : folder;
+  setup.outputDir = folder;
+  if (outputDir != nullptr) setup.outputDirText = *outputDir;
   setup.outputName = AttributeOr(root, "outputName", "output");
   CheckOutputName(setup.outputName, root.line);
 

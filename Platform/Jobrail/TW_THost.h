@@ -2,11 +2,14 @@
 // can drive them without a process.
 //
 // Ticket file: root <Ticket action="..." id="..." outputDir="..."
-// outputName="..."> (a plain file name: no "/", "\\", ".." or control
-// character), children <Input> (a path or "file:" URL; relative paths
-// are taken from the ticket file's folder), <Param key="..." [type="bool|int"]>
-// (text value, or a child <Array> of <Dict> elements holding <Param>
-// elements) and <Name key="...">value</Name> (variable-substitution names).
+// outputName="..."> (outputDir: the output folder, handed to the task as
+// written; a relative one is taken from the ticket file's folder, and none
+// or an empty one is that folder. outputName: a plain file name: no "/",
+// "\\", ".." or control character), children <Input> (a path or "file:"
+// URL; relative paths are taken from the ticket file's folder), <Param
+// key="..." [type="bool|int"]> (text value, or a child <Array> of <Dict>
+// elements holding <Param> elements) and <Name key="...">value</Name>
+// (variable-substitution names).
 //
 // Request file: root <Request>, children <Param key="..."> (text) and
 // <Tree key="..."> (nested <Tree> and <Value> elements, as in the site

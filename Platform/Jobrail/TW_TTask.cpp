@@ -180,6 +180,10 @@ const QK_TURL& TW_TTask::OutputDir() const { return setup_.outputDir; }
 
 void TW_TTask::SetOutputDirRaw(const QK_TURL& folder) { setup_.outputDir = folder; }
 
+QK_TString TW_TTask::OutputDirText() const {
+  return setup_.outputDirText.Empty() ? setup_.outputDir.LocalName() : setup_.outputDirText;
+}
+
 const QK_TString& TW_TTask::OutputName() const { return setup_.outputName; }
 
 TName& TW_TTask::GetTName() { return names_; }

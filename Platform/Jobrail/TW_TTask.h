@@ -34,7 +34,12 @@ class TW_IEventSink {
 // What the framework knows of a task before it runs.
 struct TW_TTaskSetup {
   QK_TString taskId;
+  // The ticket's own folder: the output folder of a ticket that names none,
+  // and the folder a relative outputDirText is taken from.
   QK_TURL outputDir;
+  // The ticket's outputDir exactly as written, for the task to resolve;
+  // empty when the ticket names none.
+  QK_TString outputDirText;
   QK_TString outputName;
   std::vector<QK_TURL> inputs;
   std::vector<std::pair<QK_TString, QK_TString>> names;  // variable-substitution names
@@ -77,6 +82,10 @@ class TW_TTask : public QK_TObject {
   const TW_TTaskInput& GetTaskInputContext(unsigned int index) const;
   const QK_TURL& OutputDir() const;
   void SetOutputDirRaw(const QK_TURL& folder);
+  // The output folder as the ticket gives it, for the task to resolve
+  // against OutputDir(): its outputDir exactly as written, or OutputDir()'s
+  // path when it names none.
+  QK_TString OutputDirText() const;
   const QK_TString& OutputName() const;
 
   // Hands an output context to the framework; its files become the task's

@@ -120,9 +120,3 @@ bool QK_TFileInfo::ExistsEx(const QK_TURL& location) {
   std::error_code error;
   return fs::exists(location.LocalName().str(), error);
 }
-
-bool QK_TFileInfo::CreateDirEx(const QK_TURL& location) {
-  std::error_code error;
-  fs::create_directories(location.LocalName().str(), error);
-  return !error && fs::is_directory(location.LocalName().str(), error);
-}

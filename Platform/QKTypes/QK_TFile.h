@@ -41,8 +41,6 @@ class QK_TFileInfo {
 
   // Existence test that never throws.
   static bool ExistsEx(const QK_TURL& location);
-  // Creates a folder and any missing parents; returns false on failure.
-  static bool CreateDirEx(const QK_TURL& location);
 
  private:
   QK_TURL location_;

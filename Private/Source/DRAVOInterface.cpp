@@ -63,9 +63,10 @@ QK_TString DRAVOInterface::SanitizeFileName(const QK_TString& name) {
 
 QK_TURL DRAVOInterface::DocPlotLocation(const QK_TURL& beside, const QK_TString& designName,
                                         const QK_TString& plotName) {
-  QK_TURL image = beside;
-  image.SetFileName(SanitizeFileName(QK_TString::Format("%s_%s.JPG", StemOf(designName).c_str(), plotName.c_str())));
-  return image;
+  QK_TURL folder = beside;
+  folder.SetFileName(QK_TString());
+  return FileIn(folder, SanitizeFileName(QK_TString::Format("%s_%s.JPG", StemOf(designName).c_str(), plotName.c_str())),
+                "plot");
 }
 
 void DRAVOInterface::Report(int severity, const char* key) {

@@ -215,11 +215,12 @@ class DRAVOInterface {
   static void AppendCustomElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
                                   const StringMapList& values);
   // AppendCustomElement for a document that is part of a results file: on a
-  // failure the plots, the thumbnails and the results file are removed,
-  // the failure is reported and TaskError thrown.
+  // failure the plots, the thumbnails and the results file that the run
+  // wrote (as `delivered` records them) are removed, the failure is
+  // reported and TaskError thrown.
   void AppendCustomElementWithCleanup(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
                                       const StringMapList& values, const std::vector<QK_TURL>& thumbnails,
-                                      const PlotList& plots, const QK_TURL& results);
+                                      const PlotList& plots, const QK_TURL& results, DeliveredLocations& delivered);
   static void AppendDesignElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
                                   const DesignInfo& design);
   // Nothing when there are no plots.
@@ -377,15 +378,22 @@ class DRAVOInterface {
   static QK_TString FileNameOfPath(const QK_TString& path);
   static QK_TString ToForwardSlashes(const QK_TString& text);
   // The layout's manufacturing file (".MFG") in its resolved output
-  // folder, created when missing; `outputName` receives the resolved name.
+  // folder; `outputName` receives the resolved name, one file name
+  // (TicketPaths.h FileIn). Nothing is made: the folder of a result is made
+  // when the result takes its place.
   QK_TURL MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName);
   // The task's names in `text` resolved; a name without a value reports
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
   // `failure` (a format naming the text).
   QK_TString ResolveLayoutName(const QK_TString& text, const char* failure = "Veltrop: %s failed to resolved:");
-  // The one folder an output folder parameter names, made when missing:
-  // its names resolved, then ResolveTicketPath (TicketPaths.h) and
-  // MakeFolder.
+  // ResolveLayoutName for a text that becomes a path of `parameter`: a
+  // nest's value that climbs out of the text (CheckSubstitutedValue)
+  // throws QK_ECouldNotCreateDirectory naming the parameter.
+  QK_TString ResolvePathNames(const QK_TString& text, const char* parameter,
+                              const char* failure = "Veltrop: %s failed to resolved:");
+  // The one folder an output folder parameter names: its names resolved,
+  // then ResolveTicketPath (TicketPaths.h). Nothing is made: a writer makes
+  // the folder of the file it delivers.
   QK_TURL ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter);
   // `fileName` in the layout's resolved preview folder, created when missing.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
@@ -528,15 +536,15 @@ class DRAVOInterface {
   static int SelectBestNest(const std::vector<std::shared_ptr<StringMap>>& values,
                             const std::vector<DesignInfo>& designs, const std::vector<StringMapList>& customValues,
                             StringMap& bestValues, DesignInfo& bestDesign, StringMapList& bestCustomValues);
-  // The same choice by the smallest ScrapPercent alone.
-  static void SelectLowestScrapResult(const std::vector<std::shared_ptr<StringMap>>& values,
-                                      const std::vector<DesignInfo>& designs,
-                                      const std::vector<StringMapList>& customValues, StringMap& bestValues,
-                                      DesignInfo& bestDesign, StringMapList& bestCustomValues);
+  // The same choice by the smallest ScrapPercent alone; its index, or -1.
+  static int SelectLowestScrapResult(const std::vector<std::shared_ptr<StringMap>>& values,
+                                     const std::vector<DesignInfo>& designs,
+                                     const std::vector<StringMapList>& customValues, StringMap& bestValues,
+                                     DesignInfo& bestDesign, StringMapList& bestCustomValues);
   // The delivered manufacturing file of a result ("file:" text ending
   // ".MFG"): the name of its "MFGFilePath" without the two trailing "_"
   // parts, or the input file's name when nothing else is left, in the
-  // resolved mfgOutputFolder (created when missing).
+  // resolved mfgOutputFolder (nothing is made).
   QK_TString ResolveMFGFilePath(const StringMap& values, const LOTicketParam& ticket);
   // The delivered preview of a result: its "PreviewFilePath" without the
   // last "_" part in the resolved previewOutputFolder, with the extension of
@@ -557,13 +565,10 @@ class DRAVOInterface {
   int WriteEntryPreview(const QK_TURL& location, const LOTicketParam& ticket, const LayoutTemplateNames& names,
                         StringMap& values, TW_TTaskOutput& previewContext);
   // Opens the result's manufacturing file, sets the database people on a
-  // conventional server, saves it at ResolveMFGFilePath and exports the
-  // preview at ResolvePreviewFilePath when asked, each through a
-  // reservation of the ticket's record; 1 when the save had remarks, the
-  // people were not all taken or the preview failed, else 0.
-  int GenerateLayoutPreview(const StringMap& values, const LOTicketParam& ticket);
-  // The same through the given reservations (no preview without
-  // `preview`): each is marked written once its file is made.
+  // conventional server, saves it at `mfg` and exports the preview at
+  // `preview` (none without it), each reservation marked written once its
+  // file is made; 1 when the save had remarks, the people were not all
+  // taken or the preview failed, else 0.
   int SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, Reservation& mfg, Reservation* preview);
   // Where the preview of the result `baseName` goes: the preview folder, or
   // in production the try folder.

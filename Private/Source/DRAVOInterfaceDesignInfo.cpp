@@ -140,6 +140,9 @@ class DesignInfoExport {
   StringMapList EvaluateCustomVariables(const Pass& pass, const CustomVariableList& variables);
   XmlDocument BuildDocument(const Pass& pass, bool partOfResults);
   void KeepThumbnails(const Pass& pass);
+  // The run's reservation of the document (the ticket's own output in a
+  // run), taken once.
+  Reservation& Document();
   void Register();
 
   void Report(int severity, const char* key) { cad_.Report(severity, key); }
@@ -156,6 +159,8 @@ class DesignInfoExport {
   // document cannot be completed).
   std::vector<QK_TURL> thumbnails_;
   PlotList plots_;
+  Reservation* document_ = nullptr;
+  Reservation ownDocument_;  // outside a run
 };
 
 int DesignInfoExport::ExportDesign(QK_TString& text) {
@@ -182,6 +187,7 @@ int DesignInfoExport::ExportDesign(QK_TString& text) {
 
 int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& text) {
   if (designs.empty()) QK_THROW(NoDesignInfoExportedException());
+  Document();  // held before the first design is appended to it
   std::uint32_t appended = 0;
   for (std::size_t i = 0; i < designs.size(); ++i) {
     const StringMap& design = designs[i];
@@ -198,8 +204,8 @@ int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& te
     const QK_TString designName = ValueOf(design, "Name", QK_TString());
     const QK_TString base = DRAVOInterface::SanitizeFileName(StemOf(designName));
     const auto index = static_cast<std::int32_t>(i + 1);
-    pass.thumbnail = output_;
-    pass.thumbnail.SetFileName(QK_TString::Format("%s_%s_%d", base.c_str(), "Thumbnail", static_cast<int>(index)));
+    pass.thumbnail = FileIn(output_.Parent(),
+                            QK_TString::Format("%s_%s_%d", base.c_str(), "Thumbnail", static_cast<int>(index)), "Name");
     DRAVOInterface::ChangeExtension(pass.thumbnail, ".JPG");
     ExportImages(pass,
                  {ValueOf(design, "width", record_.thumbnailWidth), ValueOf(design, "height", record_.thumbnailHeight),
@@ -216,6 +222,8 @@ int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& te
     const XmlDocument document = BuildDocument(pass, true);
     WriteXmlDocument(*document, documentFile);
     DRAVOInterface::AppendToResultsDocument(output_, documentFile, appended);
+    // The document stands, this run's, from its first design on.
+    Document().WrittenIfThere();
   }
   if (appended == 0) QK_THROW(NoDesignInfoExportedException());
   Register();
@@ -262,7 +270,7 @@ void DesignInfoExport::ExportImages(Pass& pass, const DesignSettings& settings) 
   const std::uint32_t quality = ReadQuality(settings.quality);
   Report(Severity::kInformation, "shapejobs.message.creatingthumbnail");
   // Named clear of the files the run wrote, when it is written.
-  Reservation thumbnail = record_.delivered->Reserve(pass.thumbnail, cad_.reporter);
+  Reservation thumbnail = record_.delivered->ReserveDerived(pass.thumbnail, cad_.reporter);
   pass.thumbnail = thumbnail.Location();
   const QK_TString path = pass.thumbnail.LocalName();
   pass.thumbnailStatus = ExportThumbnailImage(cad_, path, pass.width, pass.height, quality);
@@ -340,7 +348,8 @@ void DesignInfoExport::CollectAndClose(Pass& pass, const CustomVariableList& var
     Report(Severity::kInformation, "shapejobs.message.creatingdocplots");
     // Each plot's image goes beside the document, clear of the run's files.
     const PlotTargets targetOf = [&](const QK_TString& plotName) {
-      return record_.delivered->Reserve(DRAVOInterface::DocPlotLocation(output_, designName, plotName), cad_.reporter);
+      return record_.delivered->ReserveDerived(DRAVOInterface::DocPlotLocation(output_, designName, plotName),
+                                               cad_.reporter);
     };
     if (cad_.GenerateDocPlots(targetOf, pass.plots, pass.width, pass.height) != 0) warning_ = 1;
   }
@@ -366,7 +375,8 @@ XmlDocument DesignInfoExport::BuildDocument(const Pass& pass, bool partOfResults
   if (record_.exportMenuVariables) DRAVOInterface::AppendMenusElement(*document, *extra, pass.parameters, pass.menus);
   if (record_.exportCustomVariables) {
     if (partOfResults) {
-      cad_.AppendCustomElementWithCleanup(*document, *extra, pass.customValues, thumbnails_, plots_, output_);
+      cad_.AppendCustomElementWithCleanup(*document, *extra, pass.customValues, thumbnails_, plots_, output_,
+                                          *record_.delivered);
     } else {
       DRAVOInterface::AppendCustomElement(*document, *extra, pass.customValues);
     }
@@ -394,9 +404,13 @@ void DesignInfoExport::KeepThumbnails(const Pass& pass) {
 // The document is delivered (the images were as each was written); the
 // document goes on "Warning" or "XML" by the warning flag, the images on
 // "Thumbnail".
+Reservation& DesignInfoExport::Document() {
+  if (document_ == nullptr) document_ = &record_.delivered->ReservationFor(output_, record_.output, ownDocument_);
+  return *document_;
+}
+
 void DesignInfoExport::Register() {
-  Reservation own;
-  record_.delivered->ReservationFor(output_, record_.output, own).Written();
+  Document().Written();
   TW_TTask* task = cad_.reporter;
   if (task == nullptr) return;
   TW_TTaskOutput result(warning_ != 0 ? "Warning" : "XML");

@@ -66,14 +66,16 @@ void DRAVOInterface::AppendCustomElement(DOMDocument& document, DOMElement& pare
 
 void DRAVOInterface::AppendCustomElementWithCleanup(DOMDocument& document, DOMElement& parent,
                                                     const StringMapList& values, const std::vector<QK_TURL>& thumbnails,
-                                                    const PlotList& plots, const QK_TURL& results) {
+                                                    const PlotList& plots, const QK_TURL& results,
+                                                    DeliveredLocations& delivered) {
   try {
     AppendCustomElement(document, parent, values);
   } catch (...) {
-    // The results document cannot be completed: nothing of this export stays.
-    for (const auto& plot : plots) QK_TFile::Remove(QK_TURL::FromString(plot.second));
-    for (const QK_TURL& thumbnail : thumbnails) QK_TFile::Remove(thumbnail);
-    QK_TFile::Remove(results);
+    // The results document cannot be completed: nothing this export wrote
+    // stays. A file that stood at one of its names from before is kept.
+    for (const auto& plot : plots) delivered.RemoveWritten(QK_TURL::FromString(plot.second));
+    for (const QK_TURL& thumbnail : thumbnails) delivered.RemoveWritten(thumbnail);
+    delivered.RemoveWritten(results);
     Report(Severity::kError, "shapejobs.error.addcustomvariabletoxmlfail");
     QK_THROW(TaskError());
   }

@@ -169,12 +169,14 @@ DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(const QK
     CreatePrintItems(i, true);
     SetLayer(kBaseLayer, kLayerOn);
     const QK_TString name = GetPrintItemName(PrintItemKind::kPrintItem, i);
-    QK_TURL image = base;
-    image.SetFileName(SanitizeFileName(
-        designIndex == kNoDesignIndex
-            ? QK_TString::Format("%s_%s.JPG", baseName.c_str(), name.c_str())
-            : QK_TString::Format("%s_%s_%d.JPG", baseName.c_str(), name.c_str(), static_cast<int>(designIndex))));
-    Reservation reserved = delivered.Reserve(image, reporter);
+    const QK_TURL image =
+        FileIn(base.Parent(),
+               SanitizeFileName(designIndex == kNoDesignIndex
+                                    ? QK_TString::Format("%s_%s.JPG", baseName.c_str(), name.c_str())
+                                    : QK_TString::Format("%s_%s_%d.JPG", baseName.c_str(), name.c_str(),
+                                                         static_cast<int>(designIndex))),
+               "PrintItem");
+    Reservation reserved = delivered.ReserveDerived(image, reporter);
     const QK_TString path = reserved.Location().LocalName();
     const std::int16_t status = ExportThumbnailImage(*this, path, width, height, quality);
     if (status != Status::kDone) {

@@ -77,7 +77,7 @@ void DRAVOInterface::OpenLayoutDesign(const QK_TString& reference, std::int16_t&
       folder.SetExtension(QK_TString());
       MakeFolder(folder);
       reporter->RegisterTempFile(folder);
-      const QK_TURL moved = folder.Child(MovedDesignFileName(designName));
+      const QK_TURL moved = FileIn(folder, MovedDesignFileName(designName), "Design Name");
       QK_TFile::Rename(saved, moved);
       reporter->RegisterTempFile(moved);
       CloseDesign();

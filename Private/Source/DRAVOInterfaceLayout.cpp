@@ -56,7 +56,8 @@ LayoutResultLists ToResultLists(const std::vector<LayoutResult>& results) {
   return lists;
 }
 
-ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id) {
+ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id,
+                               TW_TTask* log) {
   const auto taken = [&](const QK_TString& suffix) {
     return delivered.Taken(DeliveredLocations::WithSuffix(mfg, suffix)) ||
            (preview != nullptr && delivered.Taken(DeliveredLocations::WithSuffix(*preview, suffix)));
@@ -67,8 +68,12 @@ ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg
   }
   // Both names are free: each reservation is of the name itself.
   ResultFiles files;
+  if (!suffix.Empty()) delivered.LogEarlierInput(mfg, DeliveredLocations::WithSuffix(mfg, suffix), log);
   files.mfg = delivered.Reserve(DeliveredLocations::WithSuffix(mfg, suffix));
-  if (preview != nullptr) files.preview = delivered.Reserve(DeliveredLocations::WithSuffix(*preview, suffix));
+  if (preview != nullptr) {
+    if (!suffix.Empty()) delivered.LogEarlierInput(*preview, DeliveredLocations::WithSuffix(*preview, suffix), log);
+    files.preview = delivered.Reserve(DeliveredLocations::WithSuffix(*preview, suffix));
+  }
   return files;
 }
 
@@ -132,9 +137,9 @@ void LayoutRun::Finish() {
 
   const QK_TString name =
       ticket.xmlOutputFileName.Empty() ? cad.ResolveLayoutName(kInputFileName) : ticket.xmlOutputFileName;
+  QK_TURL location = FileIn(ticket.xmlOutputFolder, name, kReportFileName);
   // Like the results' folders, the report's is made when missing.
   MakeFolder(ticket.xmlOutputFolder);
-  QK_TURL location = ticket.xmlOutputFolder.Child(name);
   DRAVOInterface::ChangeExtension(location, kReportExtension);
   // No file the run wrote is replaced by the report.
   Reservation report = delivered->Reserve(location, task);
@@ -159,15 +164,18 @@ void LayoutRun::DeliverProductionResult() {
   LayoutResult chosen;
   StringMapList customValues;
   const LayoutResultLists lists = ToResultLists(results);
-  DRAVOInterface::SelectLowestScrapResult(lists.values, lists.designs, lists.customValues, *chosen.values,
-                                          chosen.design, customValues);
+  const int index = DRAVOInterface::SelectLowestScrapResult(lists.values, lists.designs, lists.customValues,
+                                                            *chosen.values, chosen.design, customValues);
   chosen.customValues = customValues;
   StringMap& values = *chosen.values;
-  // The result's files; those the run wrote already are not replaced: the
-  // files take "_1" then, as a second result of a call would.
-  const QK_TURL mfg(cad.ResolveMFGFilePath(values, ticket));
-  const QK_TURL image = ticket.generatePreview ? QK_TURL(cad.ResolvePreviewFilePath(values, ticket)) : QK_TURL();
-  ResultFiles files = ReserveResultFiles(*delivered, mfg, ticket.generatePreview ? &image : nullptr, 1);
+  // The result's files, as named when it was delivered; those the run
+  // wrote already are not replaced: the files take "_1" then, as a second
+  // result of a call would. Only the chosen result's folders are made.
+  const LayoutResult& best = results.at(static_cast<std::size_t>(index < 0 ? 0 : index));
+  MakeFolder(best.mfgFile.Parent());
+  if (ticket.generatePreview) MakeFolder(best.previewFile.Parent());
+  ResultFiles files =
+      ReserveResultFiles(*delivered, best.mfgFile, ticket.generatePreview ? &best.previewFile : nullptr, 1, task);
   const int preview =
       cad.SaveChosenLayout(values, ticket, files.mfg, ticket.generatePreview ? &files.preview : nullptr);
   if (preview > 0) warning = preview;

@@ -181,7 +181,7 @@ void DRAVOInterface::RunNesting(LayoutNestingInfo& record, const QK_TString& bas
                                 const DesignInfo& pathDesignInfo, QK_TString timeScript, int& passResult) {
   try {
     if (namePerRotation) {
-      mfgLocation = tryFolder.Child(baseName + QK_TString::Format("_%d", static_cast<int>(rotation)));
+      mfgLocation = FileIn(tryFolder, baseName + QK_TString::Format("_%d", static_cast<int>(rotation)), kMFGFileName);
       ChangeExtension(mfgLocation, kManufacturingExtension);
       if (reporter != nullptr) reporter->RegisterTempFile(mfgLocation);
     }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "DRAVOInterface.h"
-#include "DRAVOInterfaceLayoutRun.h"
 #include "QK_TFile.h"
 #include "ShapejobCodes.h"
 
@@ -20,13 +19,6 @@ QK_TString LocalFileOf(const QK_TString& location) { return QK_TURL::FromString(
 QK_TString SavePathOf(const QK_TString& location) { return LocalFileOf(location).ReplaceChars('/', '\\'); }
 
 }  // namespace
-
-int DRAVOInterface::GenerateLayoutPreview(const StringMap& values, const LOTicketParam& ticket) {
-  const QK_TURL mfg(ResolveMFGFilePath(values, ticket));
-  const QK_TURL image = ticket.generatePreview ? QK_TURL(ResolvePreviewFilePath(values, ticket)) : QK_TURL();
-  ResultFiles files = ReserveResultFiles(*ticket.delivered, mfg, ticket.generatePreview ? &image : nullptr, 1);
-  return SaveChosenLayout(values, ticket, files.mfg, ticket.generatePreview ? &files.preview : nullptr);
-}
 
 int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, Reservation& mfg,
                                      Reservation* preview) {

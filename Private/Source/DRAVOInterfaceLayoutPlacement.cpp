@@ -133,7 +133,7 @@ void DRAVOInterface::PreparePrintItemDesign(const StringMap& entry, LayoutNestin
       QK_THROW(PrintItemException());
     }
 
-    saved.SetFileName(DesignNameOf(designReference));
+    saved = FileIn(saved.Parent(), DesignNameOf(designReference), "Design Name");
     reporter->RegisterTempFile(saved);
     if (SaveDesign(saved.LocalName()) == Status::kDoneWithRemarks) warning = 1;
     record.designPath = saved.LocalName();

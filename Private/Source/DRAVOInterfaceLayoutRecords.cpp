@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "DRAVOInterfaceLayoutRecords.h"
+#include "TicketPaths.h"
 
 namespace CAD {
 
@@ -17,6 +18,9 @@ bool NTLookupHandler::Lookup(const QK_TString& name, const QK_TString&, TName&, 
   } else {
     return false;
   }
+  // The value goes into the output folders and names, and comes from the
+  // input or the nest: it may not lead the files out of them.
+  CheckSubstitutedValue(name, value);
   return true;
 }
 

@@ -37,6 +37,11 @@ inline const char* const kPreviewFolderEmpty = "shapejobs.message.previewfoldere
 inline const TicketPathParameter kMFGFolder{"MFG_OUTPUT_FOLDER", kMFGFolderEmpty};
 inline const TicketPathParameter kPreviewFolder{"PREVIEW_OUTPUT_FOLDER", kPreviewFolderEmpty};
 inline const TicketPathParameter kReportFolder{"XML_OUTPUT_FOLDER", "shapejobs.message.reportpathempty"};
+// The parameters that name the layout's files in those folders: the
+// manufacturing file's (which its preview and the try folder's nests
+// share) and the report's.
+inline const char* const kMFGFileName = "MFG_OUTPUT_FILE_NAME";
+inline const char* const kReportFileName = "XML_OUTPUT_FILE_NAME";
 
 // The nesting-type codes of a layout ticket ("1" to "5" as texts).
 namespace NestingType {
@@ -160,7 +165,9 @@ struct NestingSearchState {
 
 // Answers "nestingtype", "graindirection" and "formatclass" for the name
 // resolver while a layout runs. The layout operation owns it on its stack
-// and must remove it from the resolver before it goes.
+// and must remove it from the resolver before it goes. Its values go into
+// paths: one that climbs out of the text around it (CheckSubstitutedValue
+// in TicketPaths.h) throws QK_ECouldNotCreateDirectory.
 class NTLookupHandler : public virtual TNameLookupHandler, public virtual QK_IInterface {
  public:
   bool Lookup(const QK_TString& name, const QK_TString& parameters, TName& resolver, QK_TString& value) override;

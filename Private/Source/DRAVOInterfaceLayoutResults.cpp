@@ -92,14 +92,14 @@ QK_TString NameWithoutParts(const QK_TString& path, int cuts) {
   return name;
 }
 
-// The resolved output folder, created when missing, with `name` (from its
-// "/" on), or the input file's name when `name` is only the separator.
+// The file `name` (from its "/" on, or the input file's name when `name`
+// is only the separator) with `extension` in the resolved output folder.
+// Nothing is made: the result is only named here.
 QK_TURL DeliveredLocation(DRAVOInterface& cad, const QK_TString& folderText, const TicketPathParameter& folder,
-                          const QK_TString& name) {
-  // The layout run names its results before it saves them there.
+                          const QK_TString& name, const QK_TString& extension) {
   const QK_TURL location = cad.ResolveOutputFolder(folderText, folder);
   const QK_TString child = name == "/" ? cad.ResolveLayoutName(kInputFileChild) : name;
-  return location.Child(child.Substring(1));
+  return FileIn(location, child.Substring(1) + extension, kMFGFileName);
 }
 
 }  // namespace
@@ -111,24 +111,24 @@ int DRAVOInterface::SelectBestNest(const std::vector<std::shared_ptr<StringMap>>
   return SelectSmallest(values, designs, customValues, bestValues, bestDesign, bestCustomValues, NestScore, HasOneups);
 }
 
-void DRAVOInterface::SelectLowestScrapResult(const std::vector<std::shared_ptr<StringMap>>& values,
-                                             const std::vector<DesignInfo>& designs,
-                                             const std::vector<StringMapList>& customValues, StringMap& bestValues,
-                                             DesignInfo& bestDesign, StringMapList& bestCustomValues) {
-  SelectSmallest(values, designs, customValues, bestValues, bestDesign, bestCustomValues, ScrapScore, AnyResult);
+int DRAVOInterface::SelectLowestScrapResult(const std::vector<std::shared_ptr<StringMap>>& values,
+                                            const std::vector<DesignInfo>& designs,
+                                            const std::vector<StringMapList>& customValues, StringMap& bestValues,
+                                            DesignInfo& bestDesign, StringMapList& bestCustomValues) {
+  return SelectSmallest(values, designs, customValues, bestValues, bestDesign, bestCustomValues, ScrapScore, AnyResult);
 }
 
 QK_TString DRAVOInterface::ResolveMFGFilePath(const StringMap& values, const LOTicketParam& ticket) {
   // A production nest's file carries two parts of its own: the run's number and the rotation.
   const QK_TString name = NameWithoutParts(ValueOf(values, "MFGFilePath"), 2);
-  return DeliveredLocation(*this, ticket.mfgOutputFolder, kMFGFolder, name).ToString() + kManufacturingExtension;
+  return DeliveredLocation(*this, ticket.mfgOutputFolder, kMFGFolder, name, kManufacturingExtension).ToString();
 }
 
 QK_TString DRAVOInterface::ResolvePreviewFilePath(const StringMap& values, const LOTicketParam& ticket) {
   const QK_TString name = NameWithoutParts(ValueOf(values, "PreviewFilePath"), 1);
   QK_TString extension;
   GetPreviewKind(ticket.previewFileFormat, extension);
-  return DeliveredLocation(*this, ticket.previewOutputFolder, kPreviewFolder, name).ToString() + extension;
+  return DeliveredLocation(*this, ticket.previewOutputFolder, kPreviewFolder, name, extension).ToString();
 }
 
 std::int16_t DRAVOInterface::GetPreviewKind(const QK_TString& format, QK_TString& extension) {
@@ -149,7 +149,8 @@ std::int16_t DRAVOInterface::ExportLayoutPreview(std::int16_t kind, const QK_TSt
 
 QK_TURL DRAVOInterface::EntryPreviewLocation(const QK_TString& baseName, const QK_TURL& tryFolder,
                                              const LOTicketParam& ticket) {
-  QK_TURL path = ticket.layoutForProduction ? tryFolder.Child(baseName) : MakePreviewOutputPath(ticket, baseName);
+  QK_TURL path =
+      ticket.layoutForProduction ? FileIn(tryFolder, baseName, kMFGFileName) : MakePreviewOutputPath(ticket, baseName);
   QK_TString extension;
   GetPreviewKind(ticket.previewFileFormat, extension);
   if (!extension.Empty()) ChangeExtension(path, extension);

@@ -170,9 +170,11 @@ void LayoutRun::RunOrientation(Entry& entry, std::int16_t orientation) {
     }
     const int best = SelectBest(pass);
     for (int i = 0; i < static_cast<int>(pass.size()); ++i) {
-      // A search nest saved where results go is none unless it is the best.
-      // Its reservations end with the pass.
-      if (pass[i].kept && i != best) QK_TFile::Remove(pass[i].location);
+      // A search nest saved where results go is none unless it is the best:
+      // removed when the run wrote it (a file from before stays). Its
+      // reservations end with the pass.
+      if (!pass[i].kept || i == best) continue;
+      if (pass[i].mfgFile.WrittenIfThere()) delivered->RemoveWritten(pass[i].location);
     }
     if (best < 0) return;
     Nest& chosen = pass[static_cast<std::size_t>(best)];
@@ -212,10 +214,13 @@ bool LayoutRun::RecordSearchPass(Entry& entry, const Nest& best) {
 }
 
 void LayoutRun::TakeLocation(Nest& nest, int id) {
+  // Only a nest that is delivered (or saved where results go) makes its folder.
+  MakeFolder(nest.location.Parent());
   // The preview folder is resolved only when there are previews.
   const QK_TURL preview =
       ticket.generatePreview ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : QK_TURL();
-  ResultFiles files = ReserveResultFiles(*delivered, nest.location, ticket.generatePreview ? &preview : nullptr, id);
+  ResultFiles files =
+      ReserveResultFiles(*delivered, nest.location, ticket.generatePreview ? &preview : nullptr, id, task);
   nest.mfgFile = std::move(files.mfg);
   nest.previewFile = std::move(files.preview);
   nest.location = nest.mfgFile.Location();
@@ -282,6 +287,7 @@ void LayoutRun::RunNest(Entry& entry, std::int16_t orientation, double rotation,
   Nest nest;
   nest.rotation = rotation;
   nest.nestingType = nestingType;
+  nest.grainDirection = handler.grainDirection;
   ChooseNestLocation(entry, nest);
 
   cad.SetMFGTemplate(entry.names.mfgTemplate);
@@ -297,7 +303,7 @@ void LayoutRun::RunNest(Entry& entry, std::int16_t orientation, double rotation,
   cad.GetLayoutObject();
   LayoutObjectHold held(cad);
   // A folder of its own per nest: the file delivered is the nest that was scored.
-  const QK_TURL nestFolder = tryFolder.Child(QK_TString::Format("nest%d", ++nestFolders));
+  const QK_TURL nestFolder = FileIn(tryFolder, QK_TString::Format("nest%d", ++nestFolders), "nest folder");
   MakeFolder(nestFolder);
   QK_TURL mfg = nest.kept ? nest.location : QK_TURL();
   int code = 0;
@@ -337,9 +343,17 @@ void LayoutRun::ChooseNestLocation(Entry& entry, Nest& nest) {
   if (nest.kept) TakeLocation(nest, NextResultId());
 }
 
+void LayoutRun::AnswerFor(const Entry& entry, const Nest& nest) {
+  handler.nestingType = nest.nestingType;
+  handler.formatClass = entry.names.formatClass;
+  handler.grainDirection = nest.grainDirection;
+}
+
 void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   const bool production = ticket.layoutForProduction;
   const int id = NextResultId();
+  // The pass's last nest ran after this one: its names are this nest's again.
+  AnswerFor(entry, nest);
   if (!production && !nest.kept) TakeLocation(nest, id);
   StringMap& values = *nest.result.values;
   values[QK_TString("Id")] = QK_TString::Format("%d", id);
@@ -362,10 +376,13 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
     if (!nest.kept && cad.SaveDesign(nest.location.LocalName()) == Status::kDoneWithRemarks) warning = 1;
   }
   cad.CloseDesign();
-  // A file the save could not make is no output of the task.
-  if (!production && QK_TFileInfo::ExistsEx(nest.location)) {
-    mfgContext.AddOutputFile(nest.location, QK_TString());
-    nest.mfgFile.Written();
+  // A file the save did not make is no output of the task, whatever stood
+  // at its place before.
+  if (!production && nest.mfgFile.WrittenIfThere()) mfgContext.AddOutputFile(nest.location, QK_TString());
+  if (production) {
+    // Named now, with this nest's values; made only if it is the one chosen.
+    nest.result.mfgFile = QK_TURL(cad.ResolveMFGFilePath(values, ticket));
+    if (ticket.generatePreview) nest.result.previewFile = QK_TURL(cad.ResolvePreviewFilePath(values, ticket));
   }
   results.push_back(nest.result);
 }

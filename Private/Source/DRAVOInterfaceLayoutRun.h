@@ -25,6 +25,10 @@ struct LayoutResult {
   std::shared_ptr<StringMap> values = std::make_shared<StringMap>();
   DesignInfo design;
   std::optional<StringMapList> customValues;
+  // A production result's files, named with its own nest's values when it
+  // was delivered; the chosen one's are made at the end.
+  QK_TURL mfgFile;
+  QK_TURL previewFile;
 };
 
 // Results as the best-nest choice and the report take them: three lists
@@ -55,8 +59,11 @@ struct ResultFiles {
 
 // Reserves `mfg` and `preview` (none when it is null) of result `id` under
 // one suffix: the names themselves unless the record holds either, else
-// "_<id>", then "_<id>_<n>" from n = 2, the first under which both are free.
-ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id);
+// "_<id>", then "_<id>_<n>" from n = 2, the first under which both are free;
+// a line in `log` (when there is one) names each file that was asked for
+// and the one it is instead.
+ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id,
+                               TW_TTask* log = nullptr);
 
 class LayoutRun {
  public:
@@ -87,6 +94,7 @@ class LayoutRun {
     bool kept = false;
     double rotation = 0.0;
     QK_TString nestingType;
+    std::int16_t grainDirection = 0;  // the value of <graindirection/> while it ran
   };
 
   // One manufacturing-template entry.
@@ -135,6 +143,9 @@ class LayoutRun {
                std::vector<Nest>& pass);
   // Where a nest's manufacturing file goes, and under which base name.
   void ChooseNestLocation(Entry& entry, Nest& nest);
+  // The look-up names answer with `nest`'s values again, so that the
+  // locations named after its run are its own.
+  void AnswerFor(const Entry& entry, const Nest& nest);
   // Locations no earlier result of the ticket has for the manufacturing
   // file and its preview: "_<id>" (then "_<id>_<n>") before the extension
   // while either is taken. The base name follows them.

@@ -60,10 +60,17 @@ QK_TString DRAVOInterface::ResolveLayoutName(const QK_TString& text, const char*
   return resolved;
 }
 
+QK_TString DRAVOInterface::ResolvePathNames(const QK_TString& text, const char* parameter, const char* failure) {
+  try {
+    return ResolveLayoutName(text, failure);
+  } catch (const QK_ECouldNotCreateDirectory& climbing) {
+    // A nest's value that climbs out of the text: the parameter is at fault.
+    QK_THROW(QK_ECouldNotCreateDirectory(climbing.QK_Message(), QK_TAny(QK_TString(parameter))));
+  }
+}
+
 QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter) {
-  const QK_TURL folder = ResolveTicketPath(ResolveLayoutName(folderText), parameter, reporter);
-  MakeFolder(folder);
-  return folder;
+  return ResolveTicketPath(ResolvePathNames(folderText, parameter.name), parameter, reporter);
 }
 
 QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName) {
@@ -73,16 +80,18 @@ QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TStrin
     const bool manufacturing = !stem.Empty() && ExtensionOf(name).EqualsIgnoreCase(kManufacturingExtension);
     name = (manufacturing ? stem : name) + kProductionNumber;
   }
-  outputName = ResolveLayoutName(name, "Veltrop: %s failed to resolve:");
+  outputName = ResolvePathNames(name, kMFGFileName, "Veltrop: %s failed to resolve:");
   const QK_TURL folder = ResolveOutputFolder(record.mfgOutputFolder, kMFGFolder);
   if (outputName.Empty()) outputName = ResolveLayoutName(kInputFileName);
-  QK_TURL result = folder.Child(outputName);
+  QK_TURL result = FileIn(folder, outputName, kMFGFileName);
   ChangeExtension(result, kManufacturingExtension);
   return result;
 }
 
 QK_TURL DRAVOInterface::MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName) {
-  return ResolveOutputFolder(record.previewOutputFolder, kPreviewFolder).Child(fileName);
+  const QK_TURL folder = ResolveOutputFolder(record.previewOutputFolder, kPreviewFolder);
+  MakeFolder(folder);
+  return FileIn(folder, fileName, kMFGFileName);
 }
 
 QK_TString DRAVOInterface::WriteTimeScript() {

@@ -21,23 +21,18 @@ namespace {
 
 const QK_TString kMultipleOutputsRoot(L"ShopCardMultipleOutputs");
 const QK_TString kXmlExtension(L".xml");
-// The rebuilt design's save path and name, as one path.
-const TicketPathParameter kSavePath{"SavePath"};
+// The rebuilt design's save path: a "file:" URL or a network path. A plain
+// path is out of reach (a warning, nothing saved), a "\"-rooted one or a
+// drive is an error; one that names nothing is an empty save path.
+const TicketPathParameter kSavePath{"Save Path", "shapejobs.message.dravorebuildpathempty", kFileURL | kNetworkPath,
+                                    "shapejobs.error.invalidrebuildpath", true};
+// The rebuilt design's file name in it.
+const char kSaveName[] = "Save Name";
 const char kPostOpen[] = "POST_OPEN";
 const char kPreOutput[] = "PRE_OUTPUT";
 const char kPostOutput[] = "POST_OUTPUT";
 // The rebuild status before any rebuild ran.
 constexpr std::int16_t kNotRebuilt = -1;
-
-// A save target the CAD application can reach: a "file:" location or a
-// network path.
-bool IsReachableSaveTarget(const QK_TString& target) {
-  return target.StartsWith(kFileScheme) || target.StartsWith("//") || target.StartsWith("\\");
-}
-
-bool NamesEveryPrintItem(const std::vector<QK_TString>& names) {
-  return std::find(names.begin(), names.end(), kAllPrintItemsWord) != names.end();
-}
 
 }  // namespace
 
@@ -157,6 +152,17 @@ void ShopCardRun::ReserveTicketOutput(bool perPrintItem, const DRAVOInterface::P
   for (const auto& output : record.outputs) {
     if (output && !output->OutputPathName.Empty()) named.push_back(TargetOf(*output));
   }
+  // The rebuilt design's name is the ticket's too. Its refusals are
+  // reported when it is saved, if it is.
+  if (record.hasSave && record.rebuildDesign == kRebuildRequested && !record.saveName.Empty() &&
+      !record.savePath.Empty()) {
+    try {
+      const QK_TURL saved = SaveTarget(nullptr);
+      if (!saved.Empty()) named.push_back(saved);
+    } catch (const QK_EException&) {
+      // Reported, and the run ended, when the design is saved.
+    }
+  }
   record.delivered->HoldNames(named);
   bool listsOutputs = record.outputs.size() != 1;
   if (!listsOutputs && perPrintItem && !lists.empty()) {
@@ -176,20 +182,23 @@ int ShopCardRun::SaveRebuiltDesign() {
     cad.Report(Severity::kWarning, "shapejobs.message.dravorebuildpathempty");
     return 1;
   }
-  const QK_TString target = record.savePath + "/" + record.saveName;
-  if (!IsReachableSaveTarget(target)) {
-    cad.Report(Severity::kWarning, "shapejobs.error.invalidrebuildpath", QK_TAny(target));
-    return 1;
-  }
-  QK_TURL url = ResolveTicketPath(target, kSavePath, cad.reporter);
-  if (!url.Extension().EqualsIgnoreCase(kNativeDesignExtension))
-    DRAVOInterface::ChangeExtension(url, kNativeDesignExtension);
+  const QK_TURL url = SaveTarget(cad.reporter);
+  if (url.Empty()) return 1;  // out of reach, or naming nothing: reported
   Reservation saved = Reserve(url);
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardsaverebuildurl", QK_TAny(saved.Location()));
   const std::int16_t status = cad.SaveDesign(saved.Location().LocalName());
   if (status == Status::kDone || status == Status::kDoneWithRemarks) saved.Written();
   cad.SetOption36(0);
   return status == Status::kDoneWithRemarks ? 1 : 0;
+}
+
+QK_TURL ShopCardRun::SaveTarget(TW_TTask* reporter) const {
+  const QK_TURL folder = ResolveTicketPath(record.savePath, kSavePath, reporter);
+  if (folder.Empty()) return folder;
+  QK_TURL url = FileIn(folder, record.saveName, kSaveName);
+  if (!url.Extension().EqualsIgnoreCase(kNativeDesignExtension))
+    DRAVOInterface::ChangeExtension(url, kNativeDesignExtension);
+  return url;
 }
 
 }  // namespace CAD

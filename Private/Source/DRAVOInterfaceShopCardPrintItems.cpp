@@ -15,13 +15,9 @@
 
 namespace CAD {
 
-namespace {
-
-bool NamesEveryPrintItem(const std::vector<QK_TString>& names) {
+bool ShopCardRun::NamesEveryPrintItem(const std::vector<QK_TString>& names) {
   return std::find(names.begin(), names.end(), kAllPrintItemsWord) != names.end();
 }
-
-}  // namespace
 
 QK_TString DRAVOInterface::MakePrintItemOutputName(QK_TString& outputLocation, const QK_TString& printItemName) {
   outputLocation = ToForwardSlashes(outputLocation);
@@ -51,11 +47,6 @@ void ShopCardRun::OpenForOutput(const QK_TString& designReference) {
   if (record.rebuildDesign == kRebuildRequested) cad.RebuildDesign(record);
 }
 
-QK_TURL ShopCardRun::TargetOf(const OutputsInfo& output) const {
-  if (output.OutputPathName.Empty()) return QK_TURL();
-  return ResolveTicketPath(output.OutputPathName.ToString(), kOutputPathName, cad.reporter);
-}
-
 Reservation ShopCardRun::Reserve(const QK_TURL& target) const {
   return record.delivered->Reserve(target, cad.reporter);
 }
@@ -73,8 +64,13 @@ void ShopCardRun::OutputSelectedPrintItem(const OutputsInfo& output, const QK_TS
     cad.Report(Severity::kError, "shapejobs.error.pathnotprovided", QK_TAny(output.Name));
     QK_THROW(TaskError());
   }
-  QK_TString location = TargetOf(output).LocalName();
-  Reservation file = Reserve(QK_TURL::FromLocalPath(DRAVOInterface::MakePrintItemOutputName(location, printItemName)));
+  // The print item's name is put into the output's own file name, beside it;
+  // a name the ticket gives another output stays that output's.
+  const QK_TURL target = TargetOf(output);
+  QK_TString name = target.FileName();
+  const QK_TURL location =
+      FileIn(target.Parent(), DRAVOInterface::MakePrintItemOutputName(name, printItemName), "PrintItem");
+  Reservation file = record.delivered->ReserveDerived(location, cad.reporter);
   RunOutputCopies(output, &file);
   produced.push_back(file.Location().LocalName());
   cad.CloseDesign();
@@ -133,7 +129,7 @@ void DRAVOInterface::RunShopCardOutputList(const ShopCardTicketData& record, con
         // Nothing to make.
       } else if (names.empty()) {
         steps.OutputWholeDesign(reference, *output, made);
-      } else if (NamesEveryPrintItem(names)) {
+      } else if (ShopCardRun::NamesEveryPrintItem(names)) {
         OutputAllPrintItems(record, reference, *output, made);
       } else {
         OutputListedPrintItems(record, names, reference, *output, made);
@@ -177,7 +173,7 @@ void DRAVOInterface::RunShopCardSingleOutput(const ShopCardTicketData& record, c
     ApplyLayerClasses(record);
     steps.RunOutputCopies(output, &own);
     CloseDesign();
-  } else if (NamesEveryPrintItem(names)) {
+  } else if (ShopCardRun::NamesEveryPrintItem(names)) {
     OutputAllPrintItems(record, reference, output, produced);
   } else if (names.size() > 1) {
     OutputListedPrintItems(record, names, reference, output, produced);

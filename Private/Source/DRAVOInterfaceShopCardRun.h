@@ -12,9 +12,6 @@
 
 namespace CAD {
 
-// The file a shop-card output names.
-inline const TicketPathParameter kOutputPathName{"OutputPathName"};
-
 class ShopCardRun {
  public:
   ShopCardRun(DRAVOInterface& cad, const ShopCardTicketData& record) : cad(cad), record(record) {}
@@ -31,12 +28,17 @@ class ShopCardRun {
   std::int32_t CountPrintItems(const QK_TString& designReference);
   // No print item: reported, TaskError.
   void RequirePrintItems(std::int32_t count);
+  // Whether an output's print-item list names every print item (the word
+  // kAllPrintItemsWord among its names).
+  static bool NamesEveryPrintItem(const std::vector<QK_TString>& names);
   // Opens the design and sets the variables; rebuilds it when asked.
   void OpenForOutput(const QK_TString& designReference);
-  // The file an output names (OutputPathName), resolved; empty without one.
-  QK_TURL TargetOf(const OutputsInfo& output) const;
-  // A reservation of `target` in the run's record: the name itself, or the
-  // "_N" name it takes when the run holds that file already.
+  // The file an output names (OutputPathName, resolved as the ticket was
+  // read); empty without one.
+  static QK_TURL TargetOf(const OutputsInfo& output) { return output.OutputPathName; }
+  // A reservation of `target`, a file the ticket names, in the run's record:
+  // the name itself, or the "_N" name it takes when the run holds that
+  // file already.
   Reservation Reserve(const QK_TURL& target) const;
   // The output at `target` once per copy; written once a copy is made. An
   // output without a target (a printer) writes no file of the run's.
@@ -58,6 +60,9 @@ class ShopCardRun {
   // Saves the rebuilt design under the record's save name and path; 1 for a
   // warning (no name, no path, a target out of reach, a save with remarks).
   int SaveRebuiltDesign();
+  // The rebuilt design's file: the save path resolved (its refusals go to
+  // `reporter`; a warned one answers empty) and the save name in it.
+  QK_TURL SaveTarget(TW_TTask* reporter) const;
   // Decides, once the design is open, whether the ticket's own output is
   // the document that lists the outputs or the only output itself, and
   // reserves it; holds the names the outputs give before any is written.

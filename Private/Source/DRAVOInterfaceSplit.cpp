@@ -19,14 +19,6 @@ QK_TString ExtensionWord(const QK_TString& name) {
   return extension.Empty() ? name : extension.Substring(1);
 }
 
-// The file the split design is saved as: the output path itself, or the
-// output name in that folder when the ticket gives one.
-QK_TString SplitTarget(const SplitDesignTicketData& record) {
-  if (record.outputFileName.Empty()) return record.outputPath;
-  const QK_TString folder = DRAVOInterface::ToForwardSlashes(record.outputPath);
-  return folder.EndsWith("/") ? folder + record.outputFileName : folder + "/" + record.outputFileName;
-}
-
 }  // namespace
 
 int DRAVOInterface::SplitDesign(SplitDesignTicketData& record) {
@@ -70,7 +62,7 @@ int DRAVOInterface::KeepSplitPrintItem(const SplitDesignTicketData& record) {
       Report(Severity::kWarning, "shapejobs.message.dravoerrorstring", QK_TAny(GetErrorString()));
     }
   }
-  const QK_TString target = SplitTarget(record);
+  const QK_TString& target = record.outputPath;
   Report(Severity::kInformation, "shapejobs.message.outputdesignpath", QK_TAny(target));
   if (record.databaseKind == kConventionalKind && SetDesignPeople(record.dbInfo) == 1) result = 1;
   SetOption72(1);

@@ -101,13 +101,20 @@ void Reservation::Release() {
 void DeliveredLocations::BeginInput(unsigned int position) {
   input_ = position;
   for (auto it = locations_.begin(); it != locations_.end();) {
-    it = it->second.state == State::kNamed ? locations_.erase(it) : std::next(it);
+    if (it->second.state == State::kNamed) {
+      it = locations_.erase(it);
+    } else {
+      it->second.held = false;
+      ++it;
+    }
   }
 }
 
 void DeliveredLocations::HoldNames(const std::vector<QK_TURL>& locations) {
-  for (const QK_TURL& location : locations)
-    locations_.try_emplace(ResolvedPath(location), Holder{input_, State::kNamed});
+  for (const QK_TURL& location : locations) {
+    const auto [entry, added] = locations_.try_emplace(ResolvedPath(location), Holder{input_, State::kNamed, true});
+    if (!added) entry->second.held = true;
+  }
 }
 
 bool DeliveredLocations::Taken(const QK_TURL& location) const {
@@ -115,10 +122,19 @@ bool DeliveredLocations::Taken(const QK_TURL& location) const {
 }
 
 Reservation DeliveredLocations::Reserve(const QK_TURL& location, TW_TTask* log) {
+  return ReserveFree(location, log, true);
+}
+
+Reservation DeliveredLocations::ReserveDerived(const QK_TURL& location, TW_TTask* log) {
+  return ReserveFree(location, log, false);
+}
+
+Reservation DeliveredLocations::ReserveFree(const QK_TURL& location, TW_TTask* log, bool named) {
   const std::string path = ResolvedPath(location);
   const auto found = locations_.find(path);
-  if (found == locations_.end() || found->second.state == State::kNamed) {
-    locations_[path] = {input_, State::kReserved};
+  if (found == locations_.end() || (named && found->second.state == State::kNamed)) {
+    const bool held = found != locations_.end() && found->second.held;
+    locations_[path] = {input_, State::kReserved, held};
     return Reservation(this, location);
   }
   const bool earlierInput = found->second.input < input_;
@@ -128,13 +144,29 @@ Reservation DeliveredLocations::Reserve(const QK_TURL& location, TW_TTask* log) 
   n = std::max(n, input_);
   QK_TURL free = WithSuffix(location, QK_TString::Format("_%u", n));
   while (Taken(free)) free = WithSuffix(location, QK_TString::Format("_%u", ++n));
-  if (log != nullptr) {
-    const char* format = earlierInput ? "An earlier input of the ticket delivered %s: this input's output is %s"
-                                      : "Another output of this input is %s: this one is %s";
-    log->Log(QK_TString::Format(format, AbsolutePath(location).c_str(), AbsolutePath(free).c_str()));
-  }
+  LogTaken(location, free, earlierInput, log);
   locations_[ResolvedPath(free)] = {input_, State::kReserved};
   return Reservation(this, free);
+}
+
+void DeliveredLocations::LogTaken(const QK_TURL& asked, const QK_TURL& given, bool earlierInput, TW_TTask* log) const {
+  if (log == nullptr) return;
+  const char* format = earlierInput ? "An earlier input of the ticket delivered %s: this input's output is %s"
+                                    : "Another output of this input is %s: this one is %s";
+  log->Log(QK_TString::Format(format, AbsolutePath(asked).c_str(), AbsolutePath(given).c_str()));
+}
+
+void DeliveredLocations::LogEarlierInput(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log) const {
+  const auto found = locations_.find(ResolvedPath(asked));
+  if (found != locations_.end() && found->second.input < input_) LogTaken(asked, given, true, log);
+}
+
+bool DeliveredLocations::RemoveWritten(const QK_TURL& location) {
+  const auto found = locations_.find(ResolvedPath(location));
+  if (found == locations_.end() || found->second.state != State::kWritten) return false;
+  locations_.erase(found);
+  std::error_code error;
+  return fs::remove(fs::path(location.LocalName().str()), error);
 }
 
 Reservation& DeliveredLocations::ReservationFor(const QK_TURL& location, Reservation* output, Reservation& own,
@@ -145,12 +177,20 @@ Reservation& DeliveredLocations::ReservationFor(const QK_TURL& location, Reserva
 }
 
 void DeliveredLocations::MarkWritten(const QK_TURL& location) {
-  locations_[ResolvedPath(location)] = {input_, State::kWritten};
+  Holder& holder = locations_[ResolvedPath(location)];
+  holder.input = input_;
+  holder.state = State::kWritten;
 }
 
 void DeliveredLocations::GiveBack(const QK_TURL& location) {
   const auto found = locations_.find(ResolvedPath(location));
-  if (found != locations_.end() && found->second.state == State::kReserved) locations_.erase(found);
+  if (found == locations_.end() || found->second.state != State::kReserved) return;
+  // A name the ticket holds stays held for the outputs that name it.
+  if (found->second.held) {
+    found->second.state = State::kNamed;
+  } else {
+    locations_.erase(found);
+  }
 }
 
 QK_TURL DeliveredLocations::WithSuffix(const QK_TURL& location, const QK_TString& suffix) {

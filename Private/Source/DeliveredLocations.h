@@ -7,10 +7,13 @@
 // path, exceptions included, so that a file not written is never recorded.
 //
 // No output of the run replaces another: a location the record holds
-// (reserved, written, or named by the ticket for an output of the input
-// that runs now) is not handed out again; the writer gets the location with
-// "_N" before its extension instead, N the input's 1-based position among
-// the ticket's inputs, or the next N that is free.
+// (reserved or written) is not handed out again; the writer gets the
+// location with "_N" before its extension instead, N the input's 1-based
+// position among the ticket's inputs, or the next N that is free. A name
+// the ticket gives an output of the input that runs now is held for the
+// outputs that name it (Reserve): a name the run derives (ReserveDerived:
+// a print item's, a plot's, an image's) and every "_N" choice pass it by,
+// and a reservation given back never lets a hold go.
 //
 // A location is known by its folder as the file system resolves it (links
 // followed) and its own name as written: "out/./L/a.MFG", "out//L/a.MFG"
@@ -86,10 +89,24 @@ class DeliveredLocations {
   // named for.
   void HoldNames(const std::vector<QK_TURL>& locations);
 
-  // `location` itself when the record holds no file there (or holds only
-  // the ticket's name for it); otherwise its first free "_N" name, and a
-  // line in `log` (when there is one) names both, absolute.
+  // A location the ticket names: `location` itself when the record holds
+  // no file there (or holds only the ticket's name for it); otherwise its
+  // first free "_N" name, and a line in `log` (when there is one) names
+  // both, absolute.
   Reservation Reserve(const QK_TURL& location, TW_TTask* log = nullptr);
+  // A location the run derives from a name: the same, but a name the
+  // ticket holds for an output is not free.
+  Reservation ReserveDerived(const QK_TURL& location, TW_TTask* log = nullptr);
+
+  // The line Reserve writes when `asked` was not free and `given` is the
+  // name the writer takes instead, when an earlier input's file holds
+  // `asked` (a clash within one input is the writer's own numbering).
+  void LogEarlierInput(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log) const;
+
+  // Removes the file at `location` when this run wrote it there, and
+  // forgets it; a file from before, or one this run only reserved, stays.
+  // True when a file was removed.
+  bool RemoveWritten(const QK_TURL& location);
 
   // What a writer of `location` writes through: `output` (the ticket's own
   // output, reserved by the run) when it is of `location`, else `own`, made
@@ -111,8 +128,11 @@ class DeliveredLocations {
   struct Holder {
     unsigned int input;
     State state;
+    bool held = false;  // the ticket names it for an output of the input that runs now
   };
 
+  Reservation ReserveFree(const QK_TURL& location, TW_TTask* log, bool named);
+  void LogTaken(const QK_TURL& asked, const QK_TURL& given, bool earlierInput, TW_TTask* log) const;
   void MarkWritten(const QK_TURL& location);
   void GiveBack(const QK_TURL& location);
 

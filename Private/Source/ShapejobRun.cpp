@@ -158,10 +158,11 @@ void ProcessInput(Task& task, AT_TTicket& ticket, const TaskTypes& types, const 
   task.AddMessage(Severity::kInformation, "shapejobs.log.processing", QK_TAny(inputFile));
   // The layout writes into folders of its own parameters.
   QK_TURL outputLocation;
-  if (!types.layout) outputLocation = ResolveTicketPath(task.OutputDir().LocalName(), kOutputDir, &task);
+  if (!types.layout)
+    outputLocation = ResolveTicketPath(task.OutputDirText(), kOutputDir, &task, task.OutputDir().LocalName());
   const QK_TString serverName = task.ResolveServerName(ticket);
   task.ConnectServer(task.FindServerConfig(servers, serverName.str()));
-  if (!types.layout) outputLocation = outputLocation.Child(task.OutputName());
+  if (!types.layout) outputLocation = FileIn(outputLocation, task.OutputName(), "outputName");
   Worker worker = PrepareWorker(task, ticket, types, inputFile, outputLocation, outputs, p, s);
   Reservation output;
   if (!types.layout) {

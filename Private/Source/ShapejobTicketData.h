@@ -135,8 +135,7 @@ class SplitDesignTicketData {
 
   QK_TString designPath;
   std::int32_t version = 0;
-  QK_TString outputFileName;  // appended to outputPath by the split operation
-  QK_TString outputPath;      // set by the worker
+  QK_TString outputPath;  // set by the worker
   QK_TString databaseKind;
   QK_TString projectName;
   QK_TString designName;

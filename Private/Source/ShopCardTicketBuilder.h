@@ -11,6 +11,7 @@
 #include "QK_TURL.h"
 #include "ShapejobTicketData.h"
 #include "TW_TTask.h"
+#include "TicketPaths.h"
 #include "XUtility.h"
 
 XERCES_CPP_NAMESPACE_BEGIN

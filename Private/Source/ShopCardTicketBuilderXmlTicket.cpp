@@ -24,6 +24,7 @@
 #include "QK_EException.h"
 #include "ShopCardTicketBuilder.h"
 #include "ShopCardTicketException.h"
+#include "TicketPaths.h"
 #include "XUtilityXml.h"
 
 namespace CAD {
@@ -207,6 +208,9 @@ void ShopCardTicketBuilder::ReadSave(const DOMElement& save) {
   record_.savePath = AttributeText(save, "Path");
 }
 
+// The file a shop-card output names: any form of path, ending in a name.
+const TicketPathParameter kOutputPathName{"OutputPathName"};
+
 // One output needs no target; with two or more, each needs Copies or an
 // output path.
 void ShopCardTicketBuilder::ReadOutputs(const DOMElement& design) {
@@ -219,8 +223,9 @@ void ShopCardTicketBuilder::ReadOutputs(const DOMElement& design) {
     output->Name = AttributeText(element, "Name");
     if (std::optional<QK_TString> printItem = NonEmptyAttribute(element, "PrintItem")) output->PrintItem = *printItem;
     output->SetSampleType(NonEmptyAttribute(element, "SampleType").value_or(QK_TString("1")));
+    // The output's file is decided here, once: every later step writes at it.
     if (std::optional<QK_TString> path = NonEmptyAttribute(element, "OutputPathName")) {
-      output->OutputPathName = QK_TURL(*path);
+      output->OutputPathName = ResolveTicketFilePath(*path, kOutputPathName, &task_);
     }
     const bool lacksTarget = !copies && output->OutputPathName.Empty();
     if (outputs.empty()) {

@@ -2,6 +2,7 @@
 // the folders of a resolved location.
 #include "TicketPaths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -29,10 +30,33 @@ namespace fs = std::filesystem;
   QK_THROW(TaskError());
 }
 
-[[noreturn]] void RefuseNothing(TW_TTask* reporter, const TicketPathParameter& parameter) {
-  if (parameter.emptyKey != nullptr) {
-    if (reporter != nullptr) reporter->AddMessage(Severity::kError, parameter.emptyKey);
-    QK_THROW(TaskError());
+// A refusal with one of the parameter's own keys: an error that ends the
+// run, or a warning after which the caller goes on without the file.
+QK_TURL RefuseOwn(TW_TTask* reporter, const TicketPathParameter& parameter, const char* key,
+                  const QK_TString* argument) {
+  const int severity = parameter.refusalWarns ? Severity::kWarning : Severity::kError;
+  if (reporter != nullptr) {
+    if (argument != nullptr) {
+      reporter->AddMessage(severity, key, QK_TAny(*argument));
+    } else {
+      reporter->AddMessage(severity, key);
+    }
+  }
+  if (!parameter.refusalWarns) QK_THROW(TaskError());
+  return QK_TURL();
+}
+
+[[noreturn]] void ThrowBadName(const char* parameter, const QK_TString& name, const char* why) {
+  QK_THROW(QK_ECouldNotWriteFile(
+      QK_TString::Format("Cannot write the file: the name \"%s\" %s", name.ReplaceChars('\0', ' ').c_str(), why),
+      QK_TAny(QK_TString(parameter))));
+}
+
+QK_TURL RefuseNothing(TW_TTask* reporter, const TicketPathParameter& parameter, bool file) {
+  if (parameter.emptyKey != nullptr) return RefuseOwn(reporter, parameter, parameter.emptyKey, nullptr);
+  if (file) {
+    QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: the parameter names no file"),
+                                   QK_TAny(QK_TString(parameter.name))));
   }
   ThrowCannotCreate(parameter.name, "the parameter names no folder");
 }
@@ -87,30 +111,99 @@ std::string MountedSharePath(const std::string& path) {
   return WithoutTrailingSlashes(within.empty() || within == "." ? mounted : mounted + "/" + within);
 }
 
-// The local path of a "file:" text, decoded; empty when it names nothing.
+// The local path of a "file:" text, decoded; empty when it names nothing
+// ("file:", "file://", "file://localhost": no host, or the local host, and
+// no path).
 std::string FileURLPath(const QK_TString& text) {
   const std::string rest = text.str().substr(5);
   if (IsBlank(rest)) return std::string();
-  if (rest.compare(0, 2, "//") == 0 && IsBlank(rest.substr(2, rest.find('/', 2) - 2)) &&
-      rest.compare(0, 3, "///") != 0) {
-    return std::string();  // "file://" or "file:// ": no host, no path
+  if (rest.compare(0, 2, "//") == 0 && rest.compare(0, 3, "///") != 0 && rest.find('/', 2) == std::string::npos) {
+    const std::string host = rest.substr(2);
+    if (IsBlank(host) || host == "localhost") return std::string();
   }
   return QK_TURL(text).LocalName().str();
+}
+
+// The form of a text that is no "file:" URL, from its text as written.
+TicketPathForm FormOf(const std::string& text, bool network) {
+  if (network) return kNetworkPath;
+  if (!text.empty() && text[0] == '\\') return kBackslashRootedPath;
+  return !text.empty() && text[0] == '/' ? kAbsolutePath : kRelativePath;
+}
+
+// The one name a path text ends in, as written ("" for "out/").
+std::string LastPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why `name` is not one file name, or null when it is one.
+const char* NameFault(const std::string& name) {
+  if (IsBlank(name)) return "names no file";
+  if (name.find('\0') != std::string::npos) return "holds a NUL character";
+  if (name.find_first_of("/\\") != std::string::npos) return "holds a folder separator";
+  if (name == "." || name == "..") return "names a folder, not a file";
+  return nullptr;
+}
+
+QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
+                const QK_TString& base, bool file) {
+  const bool fromURL = text.StartsWith(kFileScheme, false);
+  const std::string path = fromURL ? FileURLPath(text) : text.ReplaceChars('\\', '/').str();
+  if (IsBlank(path)) return RefuseNothing(reporter, parameter, file);
+  if (path.find('\0') != std::string::npos) ThrowCannotCreate(parameter.name, "the path holds a NUL character");
+  const bool network = IsNetwork(path);
+  const TicketPathForm form = fromURL ? kFileURL : FormOf(text.str(), network);
+  if ((parameter.forms & form) == 0 || (network && (parameter.forms & kNetworkPath) == 0)) {
+    if (form == kBackslashRootedPath || parameter.formKey == nullptr) {
+      Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
+    }
+    return RefuseOwn(reporter, parameter, parameter.formKey, &text);
+  }
+  if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
+  if (file) {
+    if (const char* fault = NameFault(LastPart(path))) ThrowBadName(parameter.name, QK_TString(LastPart(path)), fault);
+  }
+  if (network) return QK_TURL::FromLocalPath(QK_TString(MountedSharePath(path)));
+  std::error_code ignored;
+  const fs::path from = base.Empty() ? fs::current_path(ignored) : fs::path(base.str());
+  const fs::path absolute = fs::path(path).is_absolute() ? fs::path(path) : from / path;
+  return QK_TURL::FromLocalPath(QK_TString(WithoutTrailingSlashes(absolute.lexically_normal().string())));
 }
 
 }  // namespace
 
 QK_TURL ResolveTicketPath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
                           const QK_TString& base) {
-  const bool fromURL = text.StartsWith(kFileScheme, false);
-  const std::string path = fromURL ? FileURLPath(text) : text.ReplaceChars('\\', '/').str();
-  if (IsBlank(path)) RefuseNothing(reporter, parameter);
-  if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
-  if (IsNetwork(path)) return QK_TURL::FromLocalPath(QK_TString(MountedSharePath(path)));
-  std::error_code ignored;
-  const fs::path from = base.Empty() ? fs::current_path(ignored) : fs::path(base.str());
-  const fs::path absolute = fs::path(path).is_absolute() ? fs::path(path) : from / path;
-  return QK_TURL::FromLocalPath(QK_TString(WithoutTrailingSlashes(absolute.lexically_normal().string())));
+  return Resolve(text, parameter, reporter, base, false);
+}
+
+QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
+                              const QK_TString& base) {
+  return Resolve(text, parameter, reporter, base, true);
+}
+
+QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parameter) {
+  if (const char* fault = NameFault(name.str())) ThrowBadName(parameter, name, fault);
+  return folder.Child(name);
+}
+
+void CheckSubstitutedValue(const QK_TString& name, const QK_TString& value) {
+  const std::string& text = value.str();
+  long depth = 0;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of("/\\", at), text.size());
+    const std::string part = text.substr(at, end - at);
+    if (part == "..") {
+      if (--depth < 0) {
+        ThrowCannotCreate("<" + name.str() + "/>", "the value \"" + text + "\" climbs above the path it is put into");
+      }
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    at = end + 1;
+  }
 }
 
 void MakeFolder(const QK_TURL& folder) {

@@ -3,12 +3,14 @@
 // reader is in XUtilityUntrusted.cpp.
 #include "XUtilityXml.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -41,6 +43,47 @@ void TerminateXmlLibraries() {
   xalanc::XalanTransformer::terminate();
   xalanc::XPathEvaluator::terminate();
   xercesc::XMLPlatformUtils::Terminate();
+}
+
+// The file a document is written to before it is renamed onto its target:
+// ".shapejob-" and six random letters, in the target's folder. Its length
+// does not depend on the target's name, so it fits wherever the target's
+// name does.
+QK_TURL BesideName(const QK_TURL& target) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string name = ".shapejob-";
+  for (int i = 0; i < 6; ++i) name += kLetters[pick(random)];
+  QK_TURL beside = target;
+  beside.SetFileName(QK_TString(name));
+  return beside;
+}
+
+// Creates a new file beside `target`, of a name no other file in the folder
+// has, and sets `beside` to it; the descriptor, or -1 with errno. The mode
+// 0666 leaves the permissions to the umask, as for any file written here.
+int CreateBeside(const QK_TURL& target, QK_TURL& beside) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    beside = BesideName(target);
+    const int descriptor = open(beside.LocalName().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+
+// Writes all of `bytes` to `descriptor`; 0, or the error that stopped it.
+int WriteFully(int descriptor, const char* bytes, std::size_t size) {
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t count = write(descriptor, bytes + written, size - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    // A file that takes nothing and reports no error would loop for ever.
+    if (count == 0) return EIO;
+    written += static_cast<std::size_t>(count);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -119,18 +162,20 @@ void WriteXmlDocument(const xercesc::DOMDocument& document, const QK_TURL& targe
   }
   // Written beside the target and renamed onto it: a reader never sees half
   // a document, and a link standing at the target is replaced, not written
-  // through.
-  QK_TURL beside = target;
-  beside.SetFileName(QK_TString::Format(".%s.%ld.part", target.FileName().c_str(), static_cast<long>(getpid())));
-  try {
-    QK_TFile::WriteAll(beside, QK_TString(std::string(reinterpret_cast<const char*>(bytes.getRawBuffer()),
-                                                      static_cast<std::size_t>(bytes.getLen()))));
-  } catch (const QK_ECouldNotWriteFile& failure) {
-    QK_THROW(QK_ECouldNotWriteFile(failure.QK_Message(), QK_TAny(target.LocalName())));
+  // through. A file that cannot be made, written whole or renamed leaves the
+  // target as it was and nothing beside it.
+  QK_TURL beside;
+  const int descriptor = CreateBeside(target, beside);
+  int error = descriptor < 0 ? errno : 0;
+  if (descriptor >= 0) {
+    error = WriteFully(descriptor, reinterpret_cast<const char*>(bytes.getRawBuffer()),
+                       static_cast<std::size_t>(bytes.getLen()));
+    // A file system may report a failed write only when the file is closed.
+    if (close(descriptor) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(beside.LocalName().c_str(), target.LocalName().c_str()) != 0) error = errno;
+    if (error != 0) unlink(beside.LocalName().c_str());
   }
-  if (std::rename(beside.LocalName().c_str(), target.LocalName().c_str()) != 0) {
-    const int error = errno;
-    QK_TFile::Remove(beside);
+  if (error != 0) {
     QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: " + std::generic_category().message(error)),
                                    QK_TAny(target.LocalName())));
   }

@@ -37,6 +37,7 @@ TEST(TicketFileTest, MissingAttributesTakeTheirDefaults) {
   EXPECT_EQ(first.setup.taskId.Length(), 36u) << first.setup.taskId;  // a UUID
   EXPECT_NE(first.setup.taskId, second.setup.taskId);
   EXPECT_EQ(first.setup.outputDir, folder.Url());
+  EXPECT_EQ(first.setup.outputDirText, "");
   EXPECT_EQ(first.setup.outputName, "output");
   EXPECT_TRUE(first.setup.inputs.empty());
   EXPECT_TRUE(first.ticket.GetParameters().Empty());
@@ -54,7 +55,7 @@ TEST(TicketFileTest, AttributesInputsAndNamesAreRead) {
   TW_TTicketFile read = TW_THost::ReadTicketFile(file);
 
   EXPECT_EQ(read.setup.taskId, "job-1");
-  EXPECT_EQ(read.setup.outputDir, folder.Url().Child("out"));
+  EXPECT_EQ(read.setup.outputDirText, "out");
   EXPECT_EQ(read.setup.outputName, "proof");
   EXPECT_EQ(read.setup.inputs,
             (std::vector<QK_TURL>{folder.Url().Child("in/a.pdf"), QK_TURL::FromLocalPath("/data/b c.pdf"),
@@ -173,24 +174,18 @@ TEST(LinePrinterTest, TextsThatCouldSplitOrEndALineAreQuoted) {
             "message 2 \"key\\nresult 0\"\n");
 }
 
-// The host hands the output folder to the task, which resolves and makes
-// it: a plain relative folder is taken from the ticket's folder, every
-// other form goes on as written, and the host makes nothing.
-TEST(TicketRunTest, TheOutputFolderIsHandedOnForTheTaskToMake) {
+// The host hands the output folder to the task exactly as written, with
+// the ticket's folder to take a relative one from: the task resolves and
+// makes it, and the host makes nothing.
+TEST(TicketRunTest, TheOutputFolderIsHandedOnAsWritten) {
   TempFolder folder;
-  const struct {
-    const char* written;
-    std::string handed;
-  } cases[] = {{"out/today", folder.File("out/today")},
-               {"file:out/a%20b", folder.File("out/a b")},
-               {"\\\\nohost\\share\\d", "//nohost/share/d"},
-               {"file://nohost/share/d", "file://nohost/share/d"},
-               {"C:\\out", "C:/out"},
-               {"file://", "file://"}};
-  for (const auto& c : cases) {
+  for (const char* written : {"out/today", "file:out/a%20b", "\\\\nohost\\share\\d", "file://nohost/share/d", "C:\\out",
+                              "file://", "  ", ""}) {
     const QK_TURL ticket =
-        folder.WriteUrl("ticket.xml", std::string("<Ticket action='Write' outputDir='") + c.written + "'/>");
-    EXPECT_EQ(TW_THost::ReadTicketFile(ticket).setup.outputDir.LocalName().str(), c.handed) << c.written;
+        folder.WriteUrl("ticket.xml", std::string("<Ticket action='Write' outputDir='") + written + "'/>");
+    const TW_TTaskSetup setup = TW_THost::ReadTicketFile(ticket).setup;
+    EXPECT_EQ(setup.outputDirText.str(), written);
+    EXPECT_EQ(setup.outputDir.LocalName().str(), folder.path()) << written;
   }
   EXPECT_FALSE(std::filesystem::exists(folder.File("out")));
 }

@@ -159,6 +159,10 @@ TEST(TaskSetupTest, TaskSeesItsSetup) {
   ASSERT_EQ(task.NumberTaskInputs(), 2u);
   EXPECT_EQ(task.GetTaskInputContext(1).InputFile(), QK_TURL("/jobs/b.pdf"));
   EXPECT_THROW(task.GetTaskInputContext(2), QK_EException);
+  EXPECT_EQ(task.OutputDirText(), "/jobs/out");  // the ticket names none
+  setup.outputDirText = "C:\\out";
+  task.Prepare(setup, nullptr);
+  EXPECT_EQ(task.OutputDirText(), "C:\\out");
   task.SetOutputDirRaw(QK_TURL("/elsewhere"));
   EXPECT_EQ(task.OutputDir(), QK_TURL("/elsewhere"));
   QK_TString resolved;

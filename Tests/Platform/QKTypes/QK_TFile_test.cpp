@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -98,11 +99,10 @@ TEST_F(QKTFileTest, AWriteThatFailsSaysWhyAndLeavesNoFile) {
   EXPECT_EQ(WriteFailure(QK_TURL::FromLocalPath("/dev/null"), "x"), "");
 }
 
-TEST_F(QKTFileTest, CreateDirExMakesParentsAndRemoveTreeRemovesAll) {
+TEST_F(QKTFileTest, RemoveTreeRemovesAll) {
   QK_TURL deep = At("a/b/c");
-  EXPECT_TRUE(QK_TFileInfo::CreateDirEx(deep));
+  std::filesystem::create_directories(deep.LocalName().str());
   EXPECT_TRUE(QK_TFileInfo(deep).IsDirectory());
-  EXPECT_TRUE(QK_TFileInfo::CreateDirEx(deep)) << "an existing folder is fine";
   QK_TFile::WriteAll(deep.Child("f.txt"), "x");
 
   QK_TURL top = At("a");
@@ -111,9 +111,6 @@ TEST_F(QKTFileTest, CreateDirExMakesParentsAndRemoveTreeRemovesAll) {
   EXPECT_FALSE(QK_TFileInfo::ExistsEx(top));
   EXPECT_FALSE(QK_TFile::RemoveTree(top));
   EXPECT_FALSE(QK_TFileInfo::ExistsEx(QK_TURL()));
-
-  QK_TFile::WriteAll(At("f.txt"), "x");
-  EXPECT_FALSE(QK_TFileInfo::CreateDirEx(At("f.txt/sub")));
 }
 
 TEST_F(QKTFileTest, RenameMovesTheFile) {
@@ -125,9 +122,6 @@ TEST_F(QKTFileTest, RenameMovesTheFile) {
 }
 
 TEST_F(QKTFileTest, AFolderThatCannotBeMadeIsItsOwnFailureClass) {
-  QK_TFile::WriteAll(At("plain"), "x");
-  EXPECT_FALSE(QK_TFileInfo::CreateDirEx(At("plain/sub")));
-  EXPECT_TRUE(QK_TFileInfo::CreateDirEx(At("a/b")));
   try {
     QK_THROW(QK_ECouldNotCreateDirectory(QK_TString("no folder"), QK_TAny(At("plain/sub"))));
   } catch (const QK_EException& e) {

@@ -37,22 +37,34 @@ TEST_F(DesignInfoTest, CustomValuesThatCannotBeWrittenRemoveWhatTheExportWrote) 
   const std::string plot = folder.Write("box_Style.JPG", "jpeg");
   const std::string thumbnail = folder.Write("box_Thumbnail_1.JPG", "jpeg");
   const std::string results = folder.Write("job.xml", "<Results/>");
+  const std::string before = folder.Write("box_Thumbnail_2.JPG", "a file from before the run");
   const CAD::PlotList plots{{"Style", QK_TURL::FromLocalPath(QK_TString(plot)).ToString()}};
   const std::vector<QK_TURL> thumbnails{QK_TURL::FromLocalPath(QK_TString(thumbnail)),
+                                        QK_TURL::FromLocalPath(QK_TString(before)),
                                         QK_TURL::FromLocalPath(QK_TString(folder.File("never-written.JPG")))};
+  // The run wrote the plot, the first thumbnail and the results; the second
+  // thumbnail's export failed and left the file that stood there.
+  CAD::DeliveredLocations delivered;
+  std::vector<CAD::Reservation> written;
+  for (const std::string& path : {plot, thumbnail, results}) {
+    written.push_back(delivered.Reserve(QK_TURL::FromLocalPath(QK_TString(path))));
+    written.back().Written();
+  }
+  CAD::Reservation failed = delivered.Reserve(QK_TURL::FromLocalPath(QK_TString(before)));
 
   ExtraElement extra;
   EXPECT_THROW(cad.AppendCustomElementWithCleanup(extra.document(), extra.element(), {{{"Area$", "1"}}}, thumbnails,
-                                                  plots, QK_TURL::FromLocalPath(QK_TString(results))),
+                                                  plots, QK_TURL::FromLocalPath(QK_TString(results)), delivered),
                TaskError);
   EXPECT_FALSE(std::filesystem::exists(plot));
   EXPECT_FALSE(std::filesystem::exists(thumbnail));
   EXPECT_FALSE(std::filesystem::exists(results));
+  EXPECT_TRUE(std::filesystem::exists(before)) << "only what the run wrote is removed";
   EXPECT_EQ(task.Messages(), (std::vector<std::string>{"message 2 shapejobs.error.addcustomvariabletoxmlfail"}));
 
   ExtraElement fine;
   cad.AppendCustomElementWithCleanup(fine.document(), fine.element(), {{{"Area", "1"}}}, {}, {},
-                                     QK_TURL::FromLocalPath(QK_TString(results)));
+                                     QK_TURL::FromLocalPath(QK_TString(results)), delivered);
   EXPECT_EQ(fine.Text(), "<Extra><Custom><Area>1</Area></Custom></Extra>");
 }
 

@@ -14,11 +14,7 @@ using ::testing::Return;
 class LayoutOutputTest : public OperationTest {
  protected:
   LayoutOutputTest() {
-    task.GetTName().Define("out", QK_TString(folder.path()));
-    ticket.mfgOutputFolder = "<out/>/mfg dir";
-    ticket.previewOutputFolder = "<out/>/preview";
     ticket.databaseKind = "Enterprise";
-    ticket.generatePreview = true;
     ticket.previewFileFormat = "PNG";
     values = {{"MFGFilePath", "file:///tmp/try/sheet_2_0.MFG"},
               {"PreviewFilePath", "file:///tmp/try/sheet_2.PNG"},
@@ -26,6 +22,15 @@ class LayoutOutputTest : public OperationTest {
     ON_CALL(cad, GetImageSetting60()).WillByDefault(Return(5));
   }
   QK_TString Local(const std::string& name) { return QK_TString(folder.File(name)); }
+  // Saves the chosen layout at "mfg dir/sheet.MFG" and its preview at
+  // "preview/<preview>" (none without `preview`), reserved as a run does.
+  int Save(const char* preview = "sheet.PNG") {
+    CAD::DeliveredLocations delivered;
+    CAD::Reservation mfg = delivered.Reserve(QK_TURL::FromLocalPath(Local("mfg dir/sheet.MFG")));
+    CAD::Reservation image;
+    if (preview != nullptr) image = delivered.Reserve(QK_TURL::FromLocalPath(Local(std::string("preview/") + preview)));
+    return cad.SaveChosenLayout(values, ticket, mfg, preview ? &image : nullptr);
+  }
   std::string Saved() { return Local("mfg dir/sheet.MFG").ReplaceChars('/', '\\').str(); }
   std::string Preview() { return QK_TURL(Local("preview/sheet.PNG")).ToString().str(); }
 
@@ -45,7 +50,7 @@ TEST_F(LayoutOutputTest, TheLayoutIsOpenedSavedWithBackslashesInTheOutputFolderE
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_CALL(cad, OpenDesignRecord()).Times(0);
-  EXPECT_EQ(cad.GenerateLayoutPreview(values, ticket), 0);
+  EXPECT_EQ(Save(), 0);
   EXPECT_THAT(task.Messages(), ElementsAre("message 0 shapejobs.message.opendesign file:///tmp/try/sheet_2_0.MFG",
                                            "message 0 shapejobs.message.opendesign " + Saved(),
                                            "message 0 shapejobs.message.previewfilepath " + Preview(),
@@ -62,16 +67,15 @@ TEST_F(LayoutOutputTest, AConventionalServerGetsThePeopleBeforeTheOptionsAndAPer
     EXPECT_CALL(cad, ReleaseDesignRecord());
     EXPECT_CALL(cad, SetOption72(1));
   }
-  EXPECT_EQ(cad.GenerateLayoutPreview(values, ticket), 1);
+  EXPECT_EQ(Save(), 1);
 }
 
 TEST_F(LayoutOutputTest, ASaveWithRemarksOrAFailedPreviewWarnsAndTheDesignIsStillClosed) {
   EXPECT_CALL(cad, SaveDesign(_)).WillOnce(Return(1)).WillOnce(Return(0));
   EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).WillOnce(Return(0)).WillOnce(Return(4));
   EXPECT_CALL(cad, CloseDesign()).Times(2);
-  EXPECT_EQ(cad.GenerateLayoutPreview(values, ticket), 1);
-  ticket.delivered = std::make_shared<CAD::DeliveredLocations>();  // another run: the first preview was written
-  EXPECT_EQ(cad.GenerateLayoutPreview(values, ticket), 1);
+  EXPECT_EQ(Save(), 1);
+  EXPECT_EQ(Save(), 1);
   EXPECT_EQ(task.Messages().at(7), "message 2 shapejobs.message.previewfailed " + Preview());
 }
 
@@ -80,12 +84,11 @@ TEST_F(LayoutOutputTest, ThePreviewKindAndGrainFollowTheTicketAndValuesAndNoPrev
   values["GrainDirection"] = "Vertical";
   ticket.previewFileFormat = "jpeg";
   EXPECT_CALL(cad, ExportImage(1, Local("preview/sheet.JPG"), _, _, _, _, 0, _, _)).WillOnce(Return(0));
-  cad.GenerateLayoutPreview(values, ticket);
+  Save("sheet.JPG");
   ticket.previewFileFormat = "GIF";
   EXPECT_CALL(cad, ExportImage(0, Local("preview/sheet"), _, _, _, _, _, _, _)).WillOnce(Return(0));
-  cad.GenerateLayoutPreview(values, ticket);
-  ticket.generatePreview = false;
-  EXPECT_EQ(cad.GenerateLayoutPreview(values, ticket), 0);
+  Save("sheet");
+  EXPECT_EQ(Save(nullptr), 0);
   EXPECT_EQ(task.Messages().size(), 11u) << "no preview message the third time";
 }
 

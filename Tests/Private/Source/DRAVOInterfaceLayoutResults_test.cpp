@@ -85,7 +85,7 @@ TEST_F(ResultPathTest, TheManufacturingFileLosesTwoTrailingPartsThePreviewOne) {
   values["MFGFilePath"] = "file:///tmp/try/7/sheet_a_2_180.MFG";
   values["PreviewFilePath"] = "file:///tmp/try/sheet_a_2.JPG";
   EXPECT_EQ(cad.ResolveMFGFilePath(values, ticket).str(), Url("mfg/sheet_a.MFG"));
-  EXPECT_TRUE(std::filesystem::is_directory(folder.File("mfg")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("mfg"))) << "named only: made for the result delivered";
   EXPECT_EQ(cad.ResolvePreviewFilePath(values, ticket).str(), Url("preview/sheet_a.PNG"));
   ticket.previewFileFormat = "jpeg";
   EXPECT_EQ(cad.ResolvePreviewFilePath(values, ticket).str(), Url("preview/sheet_a.JPG"));

@@ -47,7 +47,7 @@ TEST_F(PathsTaskTest, ManufacturingFilesAreNamedInTheirResolvedFolder) {
   QK_TURL mfg = cad.MakeMFGOutputPath(record, name);
   EXPECT_EQ(name.str(), "order-7") << "no name: the input file's";
   EXPECT_EQ(mfg.LocalName().str(), folder.File("mfg/new/order-7.MFG"));
-  EXPECT_TRUE(std::filesystem::is_directory(folder.File("mfg/new")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("mfg"))) << "named only: a delivered result makes its folder";
 
   record.mfgOutputFileName = "sheet.mfg";
   EXPECT_EQ(cad.MakeMFGOutputPath(record, name).FileName().str(), "sheet.MFG");

@@ -52,16 +52,6 @@ TEST_F(SplitTest, TheOtherPrintItemsAreDeletedHighestFirstAndTheDesignSavedAtThe
                                            "message 0 shapejobs.message.outputdesignpath /out/job.kpx"));
 }
 
-TEST_F(SplitTest, AnOutputNameIsSavedInTheOutputFolderWithOrWithoutItsTrailingSlash) {
-  record.outputFileName = "lid.kpx";
-  record.outputPath = "/out";
-  EXPECT_CALL(cad, SaveDesign(QK_TString("/out/lid.kpx"))).Times(2).WillRepeatedly(Return(0));
-  cad.SplitDesign(record);
-  record.outputPath = "/out/";
-  record.delivered = std::make_shared<CAD::DeliveredLocations>();  // another run
-  cad.SplitDesign(record);
-}
-
 TEST_F(SplitTest, TheDesignNameMustBeGivenAndEndInTheNativeExtension) {
   record.designPath = "";
   try {

@@ -2,6 +2,9 @@
 // the ticket gives.
 #include "DeliveredLocations.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,13 @@
 #include "TempFolder.h"
 
 namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 class DeliveredLocationsTest : public ::testing::Test {
  protected:
@@ -52,6 +62,33 @@ TEST_F(DeliveredLocationsTest, ANameIsGivenBackUnlessItsFileWasWritten) {
   folder.Write("Q.JPG", "image");
   EXPECT_TRUE(image.WrittenIfThere());
   EXPECT_EQ(Write("Q.JPG"), "Q_1.JPG");
+}
+
+// A name the ticket gives is its outputs' only: a derived name passes it
+// by, and a reservation of it given back leaves it held.
+TEST_F(DeliveredLocationsTest, AHeldNameIsGivenOnlyToTheOutputsThatNameIt) {
+  record.HoldNames({At("card_Front.pdf")});
+  CAD::Reservation derived = record.ReserveDerived(At("card_Front.pdf"));
+  EXPECT_EQ(derived.Location().FileName().str(), "card_Front_1.pdf");
+  { CAD::Reservation failed = record.Reserve(At("card_Front.pdf")); }
+  EXPECT_EQ(record.ReserveDerived(At("card_Front.pdf")).Location().FileName().str(), "card_Front_2.pdf")
+      << "still held once given back";
+  EXPECT_EQ(Write("card_Front.pdf"), "card_Front.pdf");
+}
+
+// Only a file the run wrote is removed, and then forgotten.
+TEST_F(DeliveredLocationsTest, OnlyAFileTheRunWroteIsRemoved) {
+  folder.Write("old.MFG", "from before");
+  CAD::Reservation unchanged = record.Reserve(At("old.MFG"));
+  EXPECT_FALSE(unchanged.WrittenIfThere());
+  EXPECT_FALSE(record.RemoveWritten(At("old.MFG")));
+  EXPECT_EQ(ReadText(folder.File("old.MFG")), "from before");
+  CAD::Reservation nest = record.Reserve(At("nest.MFG"));
+  folder.Write("nest.MFG", "a nest");
+  EXPECT_TRUE(nest.WrittenIfThere());
+  EXPECT_TRUE(record.RemoveWritten(At("nest.MFG")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("nest.MFG")));
+  EXPECT_EQ(Write("nest.MFG"), "nest.MFG") << "forgotten: its name is free again";
 }
 
 }  // namespace

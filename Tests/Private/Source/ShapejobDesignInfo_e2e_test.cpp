@@ -317,6 +317,21 @@ TEST_F(DesignInfoTest, ADocumentThatCannotBeWrittenFailsNamingTheFileAndWhy) {
   }
 }
 
+// Written beside its place and renamed onto it, the document takes a name as long as
+// the file system allows, and replaces a link at its name, not the file linked to.
+TEST_F(DesignInfoTest, ALongNameIsWrittenAndALinkAtTheNameIsReplaced) {
+  const std::string kept = folder_.Write("kept.txt", "kept");
+  fs::create_directories(Output(""));
+  fs::create_symlink(kept, Output("linked.xml"));
+  for (const std::string& name : {std::string(246, 'n'), std::string("linked")}) {
+    EXPECT_TRUE(InOrder(Run(Design("tuck-end.kpx"), name, {}), {"output OK " + Output(name + ".xml"), "result 0"}));
+    EXPECT_FALSE(fs::is_symlink(Output(name + ".xml"))) << name;
+    EXPECT_TRUE(HasInOrder(ReadFile(Output(name + ".xml")), {"?><DESIGN ", "name=\"tuck-end\""}));
+  }
+  EXPECT_EQ(ReadFile(kept), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Output("")), fs::directory_iterator()), 2);
+}
+
 // Two designs of one ticket and one output name: the second design's
 // document takes a name of its own and its thumbnail follows it; the
 // first design's files keep their content. Each document is on "XML" and

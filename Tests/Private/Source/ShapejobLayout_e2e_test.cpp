@@ -347,6 +347,22 @@ TEST_F(LayoutTest, AReportThatCannotBeWrittenFailsTheRunSayingWhy) {
   EXPECT_TRUE(Failed(run));
 }
 
+// Written beside its place and renamed onto it, the report takes a name as long as
+// the file system allows, and replaces a link at its name, not the file linked to.
+TEST_F(LayoutTest, ALongReportNameIsWrittenAndALinkAtTheNameIsReplaced) {
+  const std::string kept = folder_.Write("kept.txt", "kept");
+  fs::create_directories(Out("reports"));
+  fs::create_symlink(kept, Report("linked.XML"));
+  for (const std::string& name : {std::string(246, 'r'), std::string("linked")}) {
+    parameters_["XML_OUTPUT_FILE_NAME"] = name;
+    EXPECT_TRUE(InOrder(Run({{}}), {"output XMLReport " + Report(name + ".XML"), "result 0"}));
+    EXPECT_FALSE(fs::is_symlink(Report(name + ".XML"))) << name;
+    EXPECT_EQ(ReportElements(Report(name + ".XML"), "Result").size(), 1u);
+  }
+  EXPECT_EQ(ReadFile(kept), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Out("reports")), fs::directory_iterator()), 2);
+}
+
 // Output folders read from the input can hold any character: a line feed
 // in one is printed escaped, so no event line begins but at a real event,
 // and the exit status is the run's real result.
@@ -417,6 +433,52 @@ TEST_F(LayoutTest, AFolderThatNamesNoFolderHereFailsTheRunNamingIt) {
   }
 }
 
+// A file name that would leave its folder, or a value of the input or of a
+// nest that would climb out of the folder text it is put into, fails the
+// run naming the parameter at fault; nothing is written above the folders.
+TEST_F(LayoutTest, ANameOrAValueThatLeavesItsFolderFailsTheRunNamingIt) {
+  names_["up"] = "../x";
+  const struct {
+    std::string parameter, value, formatClass;
+  } cases[] = {
+      {"MFG_OUTPUT_FILE_NAME", "../../x", "FC-1"},
+      {"MFG_OUTPUT_FILE_NAME", "..\\..\\x", "FC-1"},
+      {"MFG_OUTPUT_FILE_NAME", "<up/>", "FC-1"},
+      {"XML_OUTPUT_FILE_NAME", "../../x", "FC-1"},
+      {"MFG_OUTPUT_FOLDER", Out("mfg/<formatclass/>"), "../../../x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter + " " + c.value);
+    const std::map<std::string, std::string> kept = parameters_;
+    parameters_[c.parameter] = c.value;
+    const ProgramRun run = Run({{{"Format Class", c.formatClass}}});
+    parameters_ = kept;
+    const std::vector<std::string> errors = run.Starting("message 2 ");
+    ASSERT_EQ(errors.size(), 1u) << Printed(run);
+    EXPECT_EQ(errors[0].rfind("message 2 shapejobs.message.exception \"" + c.parameter + "\" ", 0), 0u) << errors[0];
+    EXPECT_TRUE(Failed(run));
+    for (const char* above : {"x.MFG", "x.PNG", "x.XML", "../x.MFG", "../x.XML", "x", "../x"}) {
+      EXPECT_FALSE(fs::exists(Out(above))) << above;
+    }
+  }
+}
+
+// A production run names each result's folders with its own nest's values
+// when it is delivered, and makes only the chosen result's.
+TEST_F(LayoutTest, ProductionDeliversTheChosenResultInItsOwnFolders) {
+  parameters_["IS_LAYOUT_FOR_PRODUCTION"] = "true";
+  parameters_["MFG_OUTPUT_FOLDER"] = Out("prod/<nestingtype/>");
+  parameters_["PREVIEW_OUTPUT_FOLDER"] = Out("prod/<nestingtype/>");
+  const ProgramRun run = Run({{}}, "All");
+  ASSERT_EQ(run.status, 0) << Printed(run);
+  // The straight nest (code 1) scraps least here; the last nest run was another.
+  EXPECT_EQ(ReportElements(Report(), "Result").at(0).at("NestingType"), "StraightNest");
+  const std::string folder = Out("prod/1");
+  EXPECT_TRUE(InOrder(run, {"output MFG " + folder + "/sheet.MFG", "output PREVIEW " + folder + "/sheet.PNG"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Out("prod")), fs::directory_iterator()), 1)
+      << "a folder for the chosen result only";
+}
+
 // Two inputs of one ticket that name the same files: the second input's
 // result takes "_<Id>" as a second result of one input would, its report a
 // name of its own, and nothing of the first input is replaced; in both
@@ -434,6 +496,9 @@ TEST_F(LayoutTest, TwoInputsOfOneTicketKeepEachOthersFiles) {
                   "output MFG " + Out("mfg/sheet.MFG"), "output PREVIEW " + Out("preview/sheet.PNG"),
                   "output XMLReport " + Report(), "output MFG " + Out("mfg/sheet_1.MFG"),
                   "output PREVIEW " + Out("preview/sheet_1.PNG"), "output XMLReport " + Report("report_2.XML")}));
+    EXPECT_TRUE(run.Has("log \"An earlier input of the ticket delivered " + Out("mfg/sheet.MFG") +
+                        ": this input's output is " + Out("mfg/sheet_1.MFG") + "\""))
+        << Printed(run);
     const std::vector<Values> first = ReportElements(Report(), "Result");
     const std::vector<Values> second = ReportElements(Report("report_2.XML"), "Result");
     ASSERT_EQ(first.size(), 1u);

@@ -319,6 +319,61 @@ TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
     EXPECT_TRUE(IsPdf(Out(file))) << file;
     EXPECT_NE(document.find("OutputPathName=\"" + Out(file) + "\""), std::string::npos) << document;
   }
+
+  // A name derived from a print item, or chosen for a clash, passes over
+  // the names the card gives: its outputs' and its rebuilt design's.
+  fs::remove_all(Out(""));
+  fs::create_directories(Out(""));
+  run = RunCard(TuckEnd("RebuildDesign='1'", "<Save Name='A_1' Path='file://" + Out("") + "'/>" +
+                                                 "<Output Name='one' SampleType='1' PrintItem='Front' "
+                                                 "OutputPathName='" +
+                                                 Out("card.pdf") + "'/>" + output("two", 2, Out("card_Front.pdf")) +
+                                                 output("three", 3, Out("A.kpx")) + output("four", 1, Out("A.kpx"))),
+                "card");
+  EXPECT_EQ(run.status, 0) << Printed(run);
+  EXPECT_EQ(JournalLines("Control.WriteOutput"),
+            (std::vector<std::string>{written("one", 1, "card_Front_1.pdf"), written("two", 2, "card_Front.pdf"),
+                                      written("three", 3, "A.kpx"), written("four", 1, "A_2.kpx")}));
+  EXPECT_NE(ReadFile(Out("A_1.kpx")).find("<Design"), std::string::npos) << "the rebuilt design keeps its name";
+}
+
+// The rebuilt design's save path takes a "file:" URL or a network path;
+// a plain path is out of reach (a warning), a "\"-rooted one an error, and
+// one that names nothing an empty save path. Its name, and an output's
+// path, name one file: one that leaves its folder, or names none, fails
+// the run naming it, and nothing is written outside the folder or spooled.
+TEST_F(ShopCardTest, SavePathsAndOutputPathsKeepTheirOwnFormsAndNames) {
+  fs::create_directories(Out(""));
+  const auto card = [this](const std::string& path, const std::string& name, const std::string& first) {
+    return TuckEnd("RebuildDesign='1'", "<Save Name='" + name + "' Path='" + path + "'/><Output Name='a' Copies='1' " +
+                                            first + "/><Output Name='b' Copies='1' OutputPathName='" + Out("b.pdf") +
+                                            "'/>");
+  };
+  const std::string url = "file://" + Out("");
+  const std::string here = "OutputPathName='" + Out("a.pdf") + "'";
+  const struct {
+    std::string path, name, first, outcome;
+  } cases[] = {
+      {url, "re%41built", here, "result 0"},
+      {url, "../../x", here, "message 2 shapejobs.message.exception \"Save Name\""},
+      {"file:", "saved", here, "message 1 shapejobs.message.dravorebuildpathempty"},
+      {"file://", "saved", here, "message 1 shapejobs.message.dravorebuildpathempty"},
+      {"\\out", "saved", here, "message 2 shapejobs.error.invaliddesignurl \"\\\\out\""},
+      {Out(""), "saved", here, "message 1 shapejobs.error.invalidrebuildpath \"" + Out("") + "\""},
+      {url, "saved", "OutputPathName='file:'", "message 2 shapejobs.message.exception \"OutputPathName\""},
+      {url, "saved", "OutputPathName='file://'", "message 2 shapejobs.message.exception \"OutputPathName\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + c.name + " " + c.first);
+    const ProgramRun run = RunCard(card(c.path, c.name, c.first), "card");
+    bool found = false;
+    for (const std::string& line : run.lines) found = found || line.rfind(c.outcome, 0) == 0;
+    EXPECT_TRUE(found) << Printed(run);
+    EXPECT_FALSE(fs::exists("/saved.kpx") || fs::exists(folder_.File("x.kpx")) || fs::exists("/out"));
+    EXPECT_FALSE(fs::exists(folder_.File("Defaults/spool")) && !fs::is_empty(folder_.File("Defaults/spool")));
+  }
+  EXPECT_TRUE(fs::exists(Out("re%41built.kpx")));
+  EXPECT_FALSE(fs::exists(Out("reAbuilt.kpx")));
 }
 
 // The ticket's output is held for a card only while it makes it: a card

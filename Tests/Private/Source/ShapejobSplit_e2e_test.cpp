@@ -141,17 +141,22 @@ TEST_F(SplitTest, TwoOrdersOfOneOutputNameKeepTheirOwnDesigns) {
 
 // The task's output folder is made absolute and lexically normal; one on a
 // network share that is not mounted here fails the ticket naming the share,
-// and nothing is made on the local root.
+// and nothing is made on the local root; a drive fails it named as written.
 TEST_F(SplitTest, TheOutputFolderIsResolvedBeforeAnythingIsMade) {
   outputDir_ = "out/./x//y";
   EXPECT_EQ(Run({}).Starting("output "), std::vector<std::string>{"output OK " + folder_.File("out/x/y/OUT.kpx")});
   const std::string host = fs::path(folder_.path()).filename().string() + "-host";
-  outputDir_ = "\\\\" + host + "\\share\\dir";
-  const ProgramRun run = Run({});
-  EXPECT_EQ(run.Starting("message 2 "), std::vector<std::string>{"message 2 shapejobs.message.exception \"//" + host +
-                                                                 "/share\" \"Cannot create the folder: the network "
-                                                                 "share is not mounted here\""});
-  EXPECT_TRUE(Failed(run));
+  const std::pair<std::string, std::string> refused[] = {
+      {"\\\\" + host + "\\share\\dir",
+       "shapejobs.message.exception \"//" + host +
+           "/share\" \"Cannot create the folder: the network share is not mounted here\""},
+      {"C:\\out", "shapejobs.error.invaliddesignurl \"C:\\\\out\""}};
+  for (const auto& [written, error] : refused) {
+    outputDir_ = written;
+    const ProgramRun run = Run({});
+    EXPECT_EQ(run.Starting("message 2 "), std::vector<std::string>{"message 2 " + error});
+    EXPECT_TRUE(Failed(run));
+  }
   EXPECT_FALSE(fs::exists("/" + host));
 }
 

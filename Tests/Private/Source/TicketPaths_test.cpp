@@ -61,6 +61,54 @@ TEST_F(TicketPathsTest, EveryFormResolvesOrIsRefusedNamingWhatIsAtFault) {
   for (const auto& c : cases) EXPECT_EQ(Resolve(c.text, mfg), c.expected) << c.text;
   EXPECT_FALSE(fs::exists("/nohost"));
   EXPECT_EQ(Resolve("file://", outputDir), "cannot: outputDir Cannot create the folder: the parameter names no folder");
+  EXPECT_EQ(Resolve("file:out/a%00b", outputDir),
+            "cannot: outputDir Cannot create the folder: the path holds a NUL character");
+  EXPECT_FALSE(fs::exists(folder.File("out")));
+}
+
+TEST_F(TicketPathsTest, ASavePathTakesOnlyItsOwnFormsAndWarnsOfTheOthers) {
+  const CAD::TicketPathParameter save{"Save Path", "shapejobs.message.dravorebuildpathempty",
+                                      CAD::kFileURL | CAD::kNetworkPath, "shapejobs.error.invalidrebuildpath", true};
+  const std::string base = folder.path();
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"file:" + base + "/x", base + "/x"},
+      {"out", "message 1 shapejobs.error.invalidrebuildpath out"},
+      {base, "message 1 shapejobs.error.invalidrebuildpath " + base},
+      {"C:\\x", "message 1 shapejobs.error.invalidrebuildpath C:\\x"},
+      {"\\out", "refused: message 2 shapejobs.error.invaliddesignurl \\out"},
+      {"file:", "message 1 shapejobs.message.dravorebuildpathempty"},
+      {"file://", "message 1 shapejobs.message.dravorebuildpathempty"},
+      {"file://localhost", "message 1 shapejobs.message.dravorebuildpathempty"},
+  };
+  for (const auto& c : cases) {
+    const std::string resolved = Resolve(c.text, save);
+    EXPECT_EQ(resolved.empty() ? sink.events.back() : resolved, c.expected) << c.text;
+  }
+}
+
+TEST_F(TicketPathsTest, AFileIsOneNameInItsFolder) {
+  const QK_TURL out = folder.Url().Child("out");
+  EXPECT_EQ(CAD::FileIn(out, "re%41built.kpx", "Save Name").LocalName().str(), folder.File("out/re%41built.kpx"));
+  for (const std::string& name :
+       std::vector<std::string>{"../../x", "..\\..\\x", "a/b", ".", "..", "  ", std::string("a\0b", 3)}) {
+    try {
+      CAD::FileIn(out, QK_TString(name), "MFG_OUTPUT_FILE_NAME");
+      ADD_FAILURE() << "joined " << name;
+    } catch (const QK_ECouldNotWriteFile& e) {
+      EXPECT_EQ(e.QK_Data().AsString().str(), "MFG_OUTPUT_FILE_NAME") << name;
+    }
+  }
+  const CAD::TicketPathParameter output{"OutputPathName"};
+  EXPECT_EQ(Resolve("out/card.pdf", output), folder.File("out/card.pdf"));
+  for (const char* text : {"file:///", "out/", "out/..", "file:"}) {
+    EXPECT_THROW(CAD::ResolveTicketFilePath(QK_TString(text), output, &task), QK_ECouldNotWriteFile) << text;
+  }
+  EXPECT_NO_THROW(CAD::CheckSubstitutedValue("formatclass", "a/../b/c"));
+  EXPECT_THROW(CAD::CheckSubstitutedValue("formatclass", "a/../../x"), QK_ECouldNotCreateDirectory);
+  EXPECT_THROW(CAD::CheckSubstitutedValue("formatclass", "..\\x"), QK_ECouldNotCreateDirectory);
 }
 
 TEST_F(TicketPathsTest, FoldersAreMadeLevelByLevelNamingTheOneAtFault) {
