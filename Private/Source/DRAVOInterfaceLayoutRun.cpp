@@ -214,11 +214,12 @@ bool LayoutRun::RecordSearchPass(Entry& entry, const Nest& best) {
 }
 
 void LayoutRun::TakeLocation(Nest& nest, int id) {
-  // Only a nest that is delivered (or saved where results go) makes its folder.
-  MakeFolder(nest.location.Parent());
   // The preview folder is resolved only when there are previews.
   const QK_TURL preview =
       ticket.generatePreview ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : QK_TURL();
+  // Only a nest that is delivered (or saved where results go) makes its
+  // folder, once both of its folders have passed.
+  MakeFolder(nest.location.Parent());
   ResultFiles files =
       ReserveResultFiles(*delivered, nest.location, ticket.generatePreview ? &preview : nullptr, id, task);
   nest.mfgFile = std::move(files.mfg);

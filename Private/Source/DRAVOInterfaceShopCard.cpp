@@ -109,14 +109,16 @@ void ShopCardRun::OutputOpenDesign() {
   for (const auto& output : record.outputs) {
     if (!output) continue;
     cad.Report(Severity::kInformation, "shapejobs.message.shopcardrunoutput", QK_TAny(output->Name));
-    QK_TURL target = TargetOf(*output);
-    // An output of no copies writes nothing, and so replaces nothing.
+    const QK_TURL target = TargetOf(*output);
+    // An output of no copies writes nothing, and so replaces nothing; a row
+    // names a file only when the output wrote it (else it gives the copies).
+    QK_TURL written;
     if (!output->Name.Empty() && output->Copies > 0) {
       Reservation file = target.Empty() ? Reservation() : Reserve(target);
       RunOutputCopies(*output, file.Empty() ? nullptr : &file);
-      target = file.Location();
+      if (file.IsWritten()) written = file.Location();
     }
-    DRAVOInterface::AppendOutputRow(*document, *document->getDocumentElement(), *output, target.LocalName());
+    DRAVOInterface::AppendOutputRow(*document, *document->getDocumentElement(), *output, written.LocalName());
   }
   cad.WriteMultipleOutputsDocument(record, *document);
 }

@@ -162,7 +162,9 @@ QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW
   }
   if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
   if (file) {
-    if (const char* fault = NameFault(LastPart(path))) ThrowBadName(parameter.name, QK_TString(LastPart(path)), fault);
+    const std::string name = LastPart(path);
+    if (IsBlank(name)) return RefuseNothing(reporter, parameter, true);
+    if (const char* fault = NameFault(name)) ThrowBadName(parameter.name, QK_TString(name), fault);
   }
   if (network) return QK_TURL::FromLocalPath(QK_TString(MountedSharePath(path)));
   std::error_code ignored;

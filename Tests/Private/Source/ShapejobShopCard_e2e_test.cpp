@@ -195,6 +195,9 @@ TEST_F(ShopCardTest, ZeroCopiesMakeNothing) {
       "Control.WriteOutput(\"sheet\", 1, \"" + Out("sheet.pdf") + "\") = 0 -> " + Out("sheet.pdf");
   EXPECT_EQ(JournalLines("Control.WriteOutput"), std::vector<std::string>(2, sheet));
   EXPECT_FALSE(fs::exists(Out("proof.pdf")));
+  EXPECT_NE(ReadFile(Out("card.xml")).find("<Output Copies=\"0\" Name=\"proof\" Result=\"Success\"/>"),
+            std::string::npos)
+      << ReadFile(Out("card.xml"));
 
   for (const bool leftOver : {false, true}) {
     SCOPED_TRACE(leftOver ? "a file of an earlier run" : "an empty output folder");
