@@ -401,14 +401,14 @@ void DesignInfoExport::KeepThumbnails(const Pass& pass) {
   }
 }
 
-// The document is delivered (the images were as each was written); the
-// document goes on "Warning" or "XML" by the warning flag, the images on
-// "Thumbnail".
 Reservation& DesignInfoExport::Document() {
   if (document_ == nullptr) document_ = &record_.delivered->ReservationFor(output_, record_.output, ownDocument_);
   return *document_;
 }
 
+// The document is delivered (the images were as each was written); the
+// document goes on "Warning" or "XML" by the warning flag, the images on
+// "Thumbnail".
 void DesignInfoExport::Register() {
   Document().Written();
   TW_TTask* task = cad_.reporter;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "DRAVOInterface.h"
-#include "QK_TFile.h"
 #include "ShapejobCodes.h"
 
 namespace CAD {
@@ -33,8 +32,8 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
   const QK_TString outputPath = SavePathOf(mfg.Location().ToString());
   Report(Severity::kInformation, "shapejobs.message.opendesign", QK_TAny(outputPath));
   if (SaveDesign(outputPath) == Status::kDoneWithRemarks) warning = 1;
-  // A failed save throws: a file at the place now is the one it wrote.
-  if (QK_TFileInfo::ExistsEx(mfg.Location())) mfg.Written();
+  // A file the save did not make is not this run's, whatever stood there.
+  mfg.WrittenIfThere();
 
   if (preview != nullptr) {
     QK_TString extension;

@@ -7,8 +7,6 @@
 
 #include <xercesc/dom/DOM.hpp>
 
-#include <algorithm>
-
 #include "AfxDisp.h"
 #include "DRAVOInterfaceShopCardRun.h"
 #include "DravoException.h"
@@ -156,8 +154,7 @@ void ShopCardRun::ReserveTicketOutput(bool perPrintItem, const DRAVOInterface::P
   }
   // The rebuilt design's name is the ticket's too. Its refusals are
   // reported when it is saved, if it is.
-  if (record.hasSave && record.rebuildDesign == kRebuildRequested && !record.saveName.Empty() &&
-      !record.savePath.Empty()) {
+  if (record.hasSave && record.rebuildDesign == kRebuildRequested && !record.saveName.Empty()) {
     try {
       const QK_TURL saved = SaveTarget(nullptr);
       if (!saved.Empty()) named.push_back(saved);
@@ -180,10 +177,8 @@ int ShopCardRun::SaveRebuiltDesign() {
     cad.Report(Severity::kWarning, "shapejobs.message.dravorebuildnameempty");
     return 1;
   }
-  if (record.savePath.Empty()) {
-    cad.Report(Severity::kWarning, "shapejobs.message.dravorebuildpathempty");
-    return 1;
-  }
+  // A path that names nothing, or one out of reach, is the resolution's
+  // warning.
   const QK_TURL url = SaveTarget(cad.reporter);
   if (url.Empty()) return 1;  // out of reach, or naming nothing: reported
   Reservation saved = Reserve(url);

@@ -83,6 +83,15 @@ std::string WithoutTrailingSlashes(std::string path) {
   return path;
 }
 
+// True when `path` (either separator), taken from where it is put, climbs
+// with ".." above it; a leading separator is only a separator there.
+bool ClimbsAbove(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  path.erase(0, path.find_first_not_of('/'));
+  const fs::path normal = fs::path(path).lexically_normal();
+  return !normal.empty() && *normal.begin() == "..";
+}
+
 // "//host/share/rest" as the folder "/host/share/rest" of the mounted
 // share. The host and share are split from the text before anything is
 // normalised, so that ".." can be checked against the share.
@@ -102,8 +111,8 @@ std::string MountedSharePath(const std::string& path) {
       ThrowCannotCreate(named, "the network path names no host and share");
     }
   }
+  if (ClimbsAbove(rest)) ThrowCannotCreate(named, "the path climbs above its network share");
   const fs::path inside = fs::path(rest).lexically_normal();
-  if (!inside.empty() && *inside.begin() == "..") ThrowCannotCreate(named, "the path climbs above its network share");
   const std::string mounted = "/" + host + "/" + share;
   std::error_code ignored;
   if (!fs::is_directory(mounted, ignored)) ThrowCannotCreate(named, "the network share is not mounted here");
@@ -191,21 +200,8 @@ QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parame
 }
 
 void CheckSubstitutedValue(const QK_TString& name, const QK_TString& value) {
-  const std::string& text = value.str();
-  long depth = 0;
-  std::size_t at = 0;
-  while (at <= text.size()) {
-    const std::size_t end = std::min(text.find_first_of("/\\", at), text.size());
-    const std::string part = text.substr(at, end - at);
-    if (part == "..") {
-      if (--depth < 0) {
-        ThrowCannotCreate("<" + name.str() + "/>", "the value \"" + text + "\" climbs above the path it is put into");
-      }
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
-    at = end + 1;
-  }
+  if (!ClimbsAbove(value.str())) return;
+  ThrowCannotCreate("<" + name.str() + "/>", "the value \"" + value.str() + "\" climbs above the path it is put into");
 }
 
 void MakeFolder(const QK_TURL& folder) {

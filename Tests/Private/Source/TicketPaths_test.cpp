@@ -109,6 +109,7 @@ TEST_F(TicketPathsTest, AFileIsOneNameInItsFolder) {
   EXPECT_NO_THROW(CAD::CheckSubstitutedValue("formatclass", "a/../b/c"));
   EXPECT_THROW(CAD::CheckSubstitutedValue("formatclass", "a/../../x"), QK_ECouldNotCreateDirectory);
   EXPECT_THROW(CAD::CheckSubstitutedValue("formatclass", "..\\x"), QK_ECouldNotCreateDirectory);
+  EXPECT_THROW(CAD::CheckSubstitutedValue("formatclass", "/x/../../y"), QK_ECouldNotCreateDirectory);
 }
 
 TEST_F(TicketPathsTest, FoldersAreMadeLevelByLevelNamingTheOneAtFault) {
