@@ -386,14 +386,10 @@ class DRAVOInterface {
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
   // `failure` (a format naming the text).
   QK_TString ResolveLayoutName(const QK_TString& text, const char* failure = "Veltrop: %s failed to resolved:");
-  // ResolveLayoutName for a text that becomes a path of `parameter`: a
-  // nest's value that climbs out of the text (CheckSubstitutedValue)
-  // throws QK_ECouldNotCreateDirectory naming the parameter.
-  QK_TString ResolvePathNames(const QK_TString& text, const char* parameter,
-                              const char* failure = "Veltrop: %s failed to resolved:");
   // The one folder an output folder parameter names: its names resolved,
-  // then ResolveTicketPath (TicketPaths.h). Nothing is made: a writer makes
-  // the folder of the file it delivers.
+  // the running layout's look-up values bound (ResolveBoundTicketPath in
+  // TicketPaths.h). Nothing is made: a writer makes the folder of the file
+  // it delivers.
   QK_TURL ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter);
   // `fileName` in the layout's resolved preview folder, created when missing.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
@@ -621,6 +617,9 @@ class DRAVOInterface {
   void Report(int severity, const char* key, const QK_TAny& first, const QK_TAny& second);
 
   TW_TTask* reporter;
+  // The running layout's look-up handler (null outside a layout call),
+  // whose values ResolveOutputFolder binds into the folders.
+  NTLookupHandler* layoutValues = nullptr;
 
  private:
   // Steps of the run-standard operations.

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "DRAVOInterfaceLayoutRecords.h"
-#include "TicketPaths.h"
 
 namespace CAD {
 
@@ -18,9 +17,9 @@ bool NTLookupHandler::Lookup(const QK_TString& name, const QK_TString&, TName&, 
   } else {
     return false;
   }
-  // The value goes into the output folders and names, and comes from the
-  // input or the nest: it may not lead the files out of them.
-  CheckSubstitutedValue(name, value);
+  // The value comes from the input or the nest: into a folder it goes
+  // bound, never read as part of the path (PathValues in TicketPaths.h).
+  if (binding != nullptr) value = binding->Bind(value);
   return true;
 }
 

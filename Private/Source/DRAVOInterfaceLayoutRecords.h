@@ -26,8 +26,6 @@ inline const QK_TString kHorizontal(L"Horizontal");
 inline const QK_TString kBoth(L"Both");
 // The extension of a layout's manufacturing file.
 inline const QK_TString kManufacturingExtension(L".MFG");
-// The scheme of a location text.
-inline const QK_TString kFileScheme(L"file:");
 // The output name that stands for the input file's name.
 inline const QK_TString kInputFileName(L"<<file/>>");
 // The layout's output folders, each with its message for a text that
@@ -165,9 +163,10 @@ struct NestingSearchState {
 
 // Answers "nestingtype", "graindirection" and "formatclass" for the name
 // resolver while a layout runs. The layout operation owns it on its stack
-// and must remove it from the resolver before it goes. Its values go into
-// paths: one that climbs out of the text around it (CheckSubstitutedValue
-// in TicketPaths.h) throws QK_ECouldNotCreateDirectory.
+// and must remove it from the resolver before it goes. Its values come from
+// the input or the nest: while `binding` is set (a folder text being
+// resolved) it answers each value's marker, so that the value is bound into
+// the folder rather than pasted into its text.
 class NTLookupHandler : public virtual TNameLookupHandler, public virtual QK_IInterface {
  public:
   bool Lookup(const QK_TString& name, const QK_TString& parameters, TName& resolver, QK_TString& value) override;
@@ -177,6 +176,7 @@ class NTLookupHandler : public virtual TNameLookupHandler, public virtual QK_IIn
   QK_TString nestingType;
   std::int32_t grainDirection = 0;
   QK_TString formatClass;
+  PathValues* binding = nullptr;
 };
 
 // The single-precision reading of a sheet or manufacturing size that the

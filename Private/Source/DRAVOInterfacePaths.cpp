@@ -25,6 +25,22 @@ const QK_TString kProductionNumber(L"_<<autonr1/>>");
 // output location loses when it is given another one.
 const char* const kDesignFileExtensions[] = {".kpx", ".MFG", ".xml", ".JPG", ".PNG", ".CF2", ".CFF2", ".DXF", ".DD3"};
 
+// The look-up handler binds its values for as long as one text is resolved.
+class BindingScope {
+ public:
+  BindingScope(NTLookupHandler* handler, PathValues& values) : handler_(handler) {
+    if (handler_ != nullptr) handler_->binding = &values;
+  }
+  BindingScope(const BindingScope&) = delete;
+  BindingScope& operator=(const BindingScope&) = delete;
+  ~BindingScope() {
+    if (handler_ != nullptr) handler_->binding = nullptr;
+  }
+
+ private:
+  NTLookupHandler* handler_;
+};
+
 }  // namespace
 
 QK_TString DRAVOInterface::LocalPathFromFileURL(const QK_TString& text) {
@@ -60,17 +76,14 @@ QK_TString DRAVOInterface::ResolveLayoutName(const QK_TString& text, const char*
   return resolved;
 }
 
-QK_TString DRAVOInterface::ResolvePathNames(const QK_TString& text, const char* parameter, const char* failure) {
-  try {
-    return ResolveLayoutName(text, failure);
-  } catch (const QK_ECouldNotCreateDirectory& climbing) {
-    // A nest's value that climbs out of the text: the parameter is at fault.
-    QK_THROW(QK_ECouldNotCreateDirectory(climbing.QK_Message(), QK_TAny(QK_TString(parameter))));
-  }
-}
-
 QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter) {
-  return ResolveTicketPath(ResolvePathNames(folderText, parameter.name), parameter, reporter);
+  PathValues values;
+  QK_TString text;
+  {
+    const BindingScope binding(layoutValues, values);
+    text = ResolveLayoutName(folderText);
+  }
+  return ResolveBoundTicketPath(text, values, parameter, reporter);
 }
 
 QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName) {
@@ -80,7 +93,7 @@ QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TStrin
     const bool manufacturing = !stem.Empty() && ExtensionOf(name).EqualsIgnoreCase(kManufacturingExtension);
     name = (manufacturing ? stem : name) + kProductionNumber;
   }
-  outputName = ResolvePathNames(name, kMFGFileName, "Veltrop: %s failed to resolve:");
+  outputName = ResolveLayoutName(name, "Veltrop: %s failed to resolve:");
   const QK_TURL folder = ResolveOutputFolder(record.mfgOutputFolder, kMFGFolder);
   if (outputName.Empty()) outputName = ResolveLayoutName(kInputFileName);
   QK_TURL result = FileIn(folder, outputName, kMFGFileName);

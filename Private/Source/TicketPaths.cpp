@@ -9,13 +9,34 @@
 #include <string>
 #include <system_error>
 
-#include "DRAVOInterfaceLayoutRecords.h"
 #include "QK_TFile.h"
 #include "ShapejobCodes.h"
 #include "TW_TTask.h"
 #include "TaskError.h"
 
 namespace CAD {
+
+// The values of a bound text: where they go, and where they land.
+class BoundPath {
+ public:
+  // `text` as it reads with its values pasted in: a text that names
+  // nothing so names nothing.
+  static std::string Pasted(const std::string& text, const PathValues* values);
+  // The resolved `path` with each value put in at its marker; the folder it
+  // lands in must lie at or below the folder before the first value.
+  static std::string Into(const std::string& path, const PathValues* values, const char* parameter);
+  // The marker of the value at `index`: a character no path text holds
+  // (XML cannot carry it), the index, the character again.
+  static std::string Marker(std::size_t index) { return kMarker + std::to_string(index) + kMarker; }
+  // True when `text` holds a value's marker.
+  static bool HoldsValue(const std::string& text) { return text.find(kMarker) != std::string::npos; }
+
+ private:
+  static constexpr char kMarker = '\x1A';
+  // Each marker of `text` replaced by what `put` makes of its value.
+  template <class Put>
+  static std::string Replaced(const std::string& text, const PathValues& values, Put put);
+};
 
 namespace {
 
@@ -95,7 +116,7 @@ bool ClimbsAbove(std::string path) {
 // "//host/share/rest" as the folder "/host/share/rest" of the mounted
 // share. The host and share are split from the text before anything is
 // normalised, so that ".." can be checked against the share.
-std::string MountedSharePath(const std::string& path) {
+std::string MountedSharePath(const std::string& path, const char* parameter) {
   const std::size_t hostEnd = path.find('/', 2);
   const std::string host = path.substr(2, hostEnd == std::string::npos ? std::string::npos : hostEnd - 2);
   std::string share;
@@ -106,6 +127,7 @@ std::string MountedSharePath(const std::string& path) {
     if (shareEnd != std::string::npos) rest = path.substr(shareEnd + 1);
   }
   const std::string named = "//" + host + (share.empty() ? std::string() : "/" + share);
+  if (BoundPath::HoldsValue(named)) ThrowCannotCreate(parameter, "a value cannot name a network host or share");
   for (const std::string& part : {host, share}) {
     if (part.empty() || part == "." || part == ".." || IsBlank(part)) {
       ThrowCannotCreate(named, "the network path names no host and share");
@@ -140,12 +162,6 @@ TicketPathForm FormOf(const std::string& text, bool network) {
   return !text.empty() && text[0] == '/' ? kAbsolutePath : kRelativePath;
 }
 
-// The one name a path text ends in, as written ("" for "out/").
-std::string LastPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Why `name` is not one file name, or null when it is one.
 const char* NameFault(const std::string& name) {
   if (IsBlank(name)) return "names no file";
@@ -156,10 +172,10 @@ const char* NameFault(const std::string& name) {
 }
 
 QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
-                const QK_TString& base, bool file) {
+                const QK_TString& base, bool file, const PathValues* values = nullptr) {
   const bool fromURL = text.StartsWith(kFileScheme, false);
   const std::string path = fromURL ? FileURLPath(text) : text.ReplaceChars('\\', '/').str();
-  if (IsBlank(path)) return RefuseNothing(reporter, parameter, file);
+  if (IsBlank(BoundPath::Pasted(path, values))) return RefuseNothing(reporter, parameter, file);
   if (path.find('\0') != std::string::npos) ThrowCannotCreate(parameter.name, "the path holds a NUL character");
   const bool network = IsNetwork(path);
   const TicketPathForm form = fromURL ? kFileURL : FormOf(text.str(), network);
@@ -171,15 +187,20 @@ QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW
   }
   if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
   if (file) {
-    const std::string name = LastPart(path);
+    const std::string name = QK_TURL::FromLocalPath(QK_TString(path)).FileName().str();
     if (IsBlank(name)) return RefuseNothing(reporter, parameter, true);
     if (const char* fault = NameFault(name)) ThrowBadName(parameter.name, QK_TString(name), fault);
   }
-  if (network) return QK_TURL::FromLocalPath(QK_TString(MountedSharePath(path)));
-  std::error_code ignored;
-  const fs::path from = base.Empty() ? fs::current_path(ignored) : fs::path(base.str());
-  const fs::path absolute = fs::path(path).is_absolute() ? fs::path(path) : from / path;
-  return QK_TURL::FromLocalPath(QK_TString(WithoutTrailingSlashes(absolute.lexically_normal().string())));
+  std::string resolved;
+  if (network) {
+    resolved = MountedSharePath(path, parameter.name);
+  } else {
+    std::error_code ignored;
+    const fs::path from = base.Empty() ? fs::current_path(ignored) : fs::path(base.str());
+    const fs::path absolute = fs::path(path).is_absolute() ? fs::path(path) : from / path;
+    resolved = WithoutTrailingSlashes(absolute.lexically_normal().string());
+  }
+  return QK_TURL::FromLocalPath(QK_TString(BoundPath::Into(resolved, values, parameter.name)));
 }
 
 }  // namespace
@@ -199,9 +220,60 @@ QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parame
   return folder.Child(name);
 }
 
-void CheckSubstitutedValue(const QK_TString& name, const QK_TString& value) {
-  if (!ClimbsAbove(value.str())) return;
-  ThrowCannotCreate("<" + name.str() + "/>", "the value \"" + value.str() + "\" climbs above the path it is put into");
+QK_TString PathValues::Bind(const QK_TString& value) {
+  values_.push_back(value);
+  return QK_TString(BoundPath::Marker(values_.size() - 1));
+}
+
+QK_TURL ResolveBoundTicketPath(const QK_TString& text, const PathValues& values, const TicketPathParameter& parameter,
+                               TW_TTask* reporter, const QK_TString& base) {
+  return Resolve(text, parameter, reporter, base, false, &values);
+}
+
+template <class Put>
+std::string BoundPath::Replaced(const std::string& text, const PathValues& values, Put put) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t at = text.find(kMarker); at != std::string::npos; at = text.find(kMarker, copied)) {
+    const std::size_t end = text.find(kMarker, at + 1);
+    const std::string digits = text.substr(at + 1, end == std::string::npos ? 0 : end - at - 1);
+    // Only a marker this class made is one; anything else is refused.
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(digits) >= values.values_.size()) {
+      ThrowCannotCreate(text, "the path holds a control character");
+    }
+    out.append(text, copied, at - copied);
+    out += put(values.values_[std::stoul(digits)].str());
+    copied = end + 1;
+  }
+  return out.append(text, copied, std::string::npos);
+}
+
+std::string BoundPath::Pasted(const std::string& text, const PathValues* values) {
+  if (values == nullptr || !HoldsValue(text)) return text;
+  return Replaced(text, *values, [](const std::string& value) { return value; });
+}
+
+std::string BoundPath::Into(const std::string& path, const PathValues* values, const char* parameter) {
+  const std::size_t first = path.find(kMarker);
+  if (values == nullptr || first == std::string::npos) return path;
+  // The folder that holds the first value: the text's own part names it.
+  const std::size_t slash = path.rfind('/', first);
+  const fs::path anchor = slash == 0 || slash == std::string::npos ? fs::path("/") : fs::path(path.substr(0, slash));
+  std::string climbing;
+  const std::string bound = Replaced(path, *values, [&](std::string value) {
+    if (value.find('\0') != std::string::npos) ThrowCannotCreate(parameter, "a value holds a NUL character");
+    std::replace(value.begin(), value.end(), '\\', '/');
+    if (climbing.empty() && ClimbsAbove(value)) climbing = value;
+    return value;
+  });
+  const fs::path landed = fs::path(WithoutTrailingSlashes(fs::path(bound).lexically_normal().string()));
+  const auto below = std::mismatch(anchor.begin(), anchor.end(), landed.begin(), landed.end());
+  if (below.first != anchor.end()) {
+    ThrowCannotCreate(parameter, "the value \"" + (climbing.empty() ? Pasted(path.substr(first), values) : climbing) +
+                                     "\" climbs above the path it is put into");
+  }
+  return landed.string();
 }
 
 void MakeFolder(const QK_TURL& folder) {

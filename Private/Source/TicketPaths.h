@@ -34,12 +34,17 @@
 // has passed.
 #pragma once
 
+#include <vector>
+
 #include "QK_TString.h"
 #include "QK_TURL.h"
 
 class TW_TTask;
 
 namespace CAD {
+
+// The scheme of a location text.
+inline const QK_TString kFileScheme(L"file:");
 
 // The forms a path text can take. A drive ("C:\x") is refused for every
 // parameter, as a form it does not take or as a drive.
@@ -88,11 +93,30 @@ QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter&
 // that gave the name (`parameter`) and its message why.
 QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parameter);
 
-// Throws QK_ECouldNotCreateDirectory when `value`, which a look-up puts
-// into a path for `name` (a value from an input or a nest, not from the
-// ticket), climbs with ".." above the text it is put into. A value may hold
-// folders of its own ("a/b").
-void CheckSubstitutedValue(const QK_TString& name, const QK_TString& value);
+// Values put into a path text from outside the ticket (a layout's look-up
+// names, answered from the input or the nest), bound like the parameters of
+// a prepared statement: the text holds a marker where each value goes, the
+// resolution reads only the text as a path, and each value is put into the
+// resolved path as it stands. A value is never a root, a URL, a share or a
+// drive, never decoded, and it may hold folders of its own ("a/b"), but the
+// folder it lands in must be the one the text names before its first
+// value, or lie below it (for a text that starts with a value: the base a
+// relative text is taken from). Anything else is refused with an error
+// naming the parameter, before anything is made.
+class PathValues {
+ public:
+  // The marker that stands for `value` in the text until it is resolved.
+  QK_TString Bind(const QK_TString& value);
+  bool Empty() const { return values_.empty(); }
+
+ private:
+  friend class BoundPath;
+  std::vector<QK_TString> values_;
+};
+
+// ResolveTicketPath for a text that holds the markers of `values`.
+QK_TURL ResolveBoundTicketPath(const QK_TString& text, const PathValues& values, const TicketPathParameter& parameter,
+                               TW_TTask* reporter, const QK_TString& base = QK_TString());
 
 // Makes `folder` and the folders above it that are missing. A part that
 // cannot be a folder (a file in its place, a link loop, no permission)

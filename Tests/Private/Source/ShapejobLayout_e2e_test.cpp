@@ -463,6 +463,35 @@ TEST_F(LayoutTest, ANameOrAValueThatLeavesItsFolderFailsTheRunNamingIt) {
   }
 }
 
+// A value from the order is a name in its folder, bound, never read as part
+// of the path: encoded dots stay as written, a rooted value is a folder
+// below; in both modes.
+TEST_F(LayoutTest, AValueFromTheOrderLandsBelowTheFolderItIsPutInto) {
+  const struct {
+    std::string mfgFolder, formatClass, landed;
+  } cases[] = {
+      {"file://" + Out("mfg/<formatclass/>"), "%2e%2e/%2e%2e/%2e%2e/escaped", "%2e%2e/%2e%2e/%2e%2e/escaped"},
+      {Out("mfg/<formatclass/>"), Out("elsewhere"), Out("elsewhere").substr(1)},
+  };
+  for (const char* production : {"false", "true"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("production ") + production + " " + c.formatClass);
+      fs::remove_all(Out(""));
+      parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
+      parameters_["MFG_OUTPUT_FOLDER"] = c.mfgFolder;
+      parameters_["PREVIEW_OUTPUT_FOLDER"] = Out("preview/<formatclass/>");
+      const ProgramRun run = Run({{{"Format Class", c.formatClass}}});
+      ASSERT_EQ(run.status, 0) << Printed(run);
+      EXPECT_TRUE(InOrder(
+          run, {"output MFG " + Out("mfg/" + c.landed + "/sheet.MFG"),
+                "output PREVIEW " + Out("preview/" + c.formatClass.substr(c.formatClass[0] == '/') + "/sheet.PNG")}))
+          << Printed(run);
+      EXPECT_FALSE(fs::exists(folder_.File("escaped")));
+      EXPECT_FALSE(fs::exists(Out("elsewhere")));
+    }
+  }
+}
+
 // A production run names each result's folders with its own nest's values
 // when it is delivered, and makes only the chosen result's.
 TEST_F(LayoutTest, ProductionDeliversTheChosenResultInItsOwnFolders) {

@@ -20,9 +20,15 @@ class TicketPathsTest : public TaskTest {
 
   // The path resolved, or the events and the failure it gave.
   std::string Resolve(const std::string& text, const CAD::TicketPathParameter& parameter) {
+    return Outcome(
+        [&] { return CAD::ResolveTicketPath(QK_TString(text), parameter, &task, QK_TString(folder.path())); });
+  }
+
+  template <class Resolution>
+  std::string Outcome(Resolution resolve) {
     sink.events.clear();
     try {
-      return CAD::ResolveTicketPath(QK_TString(text), parameter, &task, QK_TString(folder.path())).LocalName().str();
+      return resolve().LocalName().str();
     } catch (const TaskError&) {
       return "refused: " + (sink.events.empty() ? std::string() : sink.events.back());
     } catch (const QK_ECouldNotCreateDirectory& e) {
@@ -106,10 +112,42 @@ TEST_F(TicketPathsTest, AFileIsOneNameInItsFolder) {
   for (const char* text : {"file:///", "out/", "out/..", "file:"}) {
     EXPECT_THROW(CAD::ResolveTicketFilePath(QK_TString(text), output, &task), QK_ECouldNotWriteFile) << text;
   }
-  EXPECT_NO_THROW(CAD::CheckSubstitutedValue("formatclass", "a/../b/c"));
-  EXPECT_THROW(CAD::CheckSubstitutedValue("formatclass", "a/../../x"), QK_ECouldNotCreateDirectory);
-  EXPECT_THROW(CAD::CheckSubstitutedValue("formatclass", "..\\x"), QK_ECouldNotCreateDirectory);
-  EXPECT_THROW(CAD::CheckSubstitutedValue("formatclass", "/x/../../y"), QK_ECouldNotCreateDirectory);
+}
+
+// A value from outside the ticket is bound into the folder its text names:
+// never a path form of its own, never decoded, never above that folder.
+TEST_F(TicketPathsTest, AValueIsBoundAndJudgedWhereItLands) {
+  const std::string base = folder.path();
+  const std::string climbs = "cannot: MFG_OUTPUT_FOLDER Cannot create the folder: the value ";
+  const struct {
+    std::string before, value, after, expected;
+  } cases[] = {
+      {"file:out/", "%2e%2e/%2e%2e", "", base + "/out/%2e%2e/%2e%2e"},
+      {"out/", "..%2fx", "", base + "/out/..%2fx"},
+      {"out/", "/etc", "", base + "/out/etc"},
+      {"out/", "file:///etc", "", base + "/out/file:/etc"},
+      {"out/", "C:\\x", "", base + "/out/C:/x"},
+      {"out/", "\\\\host\\share", "", base + "/out/host/share"},
+      {"out/a", "..", "/x", base + "/out/a../x"},
+      {"out/", "a/../b", "", base + "/out/b"},
+      {"out/", "", "", base + "/out"},
+      {"", "x", "/y", base + "/x/y"},
+      {"out/", "../../x", "", climbs + "\"../../x\" climbs above the path it is put into"},
+      {"out/", "a\\..\\..", "", climbs + "\"a/../..\" climbs above the path it is put into"},
+      {"file:///tmp/", "..", "", climbs + "\"..\" climbs above the path it is put into"},
+      {"", "..", "", climbs + "\"..\" climbs above the path it is put into"},
+      {"//" + base.substr(1, base.find('/', 1)), "x", "",
+       "cannot: MFG_OUTPUT_FOLDER Cannot create the folder: a value cannot name a network host or share"},
+      {"", "  ", "", "refused: message 2 shapejobs.message.mfgpathempty"},
+  };
+  for (const auto& c : cases) {
+    CAD::PathValues values;
+    const QK_TString text = QK_TString(c.before) + values.Bind(QK_TString(c.value)) + QK_TString(c.after);
+    const std::string resolved =
+        Outcome([&] { return CAD::ResolveBoundTicketPath(text, values, mfg, &task, QK_TString(base)); });
+    EXPECT_EQ(resolved, c.expected) << c.before << c.value << c.after;
+  }
+  EXPECT_FALSE(fs::exists(folder.File("out")));
 }
 
 TEST_F(TicketPathsTest, FoldersAreMadeLevelByLevelNamingTheOneAtFault) {
