@@ -156,20 +156,27 @@ const char* NameFault(const std::string& name) {
 }
 
 QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
-                const QK_TString& base, bool file) {
+                const QK_TString& base, bool file, const QK_TString& named = QK_TString()) {
   const bool fromURL = text.StartsWith(kFileScheme, false);
   const std::string path = fromURL ? FileURLPath(text) : text.ReplaceChars('\\', '/').str();
   if (IsBlank(path)) return RefuseNothing(reporter, parameter, file);
-  if (path.find('\0') != std::string::npos) ThrowCannotCreate(parameter.name, "the path holds a NUL character");
+  if (path.find('\0') != std::string::npos) {
+    if (file) {
+      QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: the path holds a NUL character"),
+                                     QK_TAny(QK_TString(parameter.name))));
+    }
+    ThrowCannotCreate(parameter.name, "the path holds a NUL character");
+  }
+  const QK_TString& shown = named.Empty() ? text : named;
   const bool network = IsNetwork(path);
   const TicketPathForm form = fromURL ? kFileURL : FormOf(text.str(), network);
   if ((parameter.forms & form) == 0 || (network && (parameter.forms & kNetworkPath) == 0)) {
     if (form == kBackslashRootedPath || parameter.formKey == nullptr) {
-      Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
+      Refuse(reporter, "shapejobs.error.invaliddesignurl", shown);
     }
-    return RefuseOwn(reporter, parameter, parameter.formKey, &text);
+    return RefuseOwn(reporter, parameter, parameter.formKey, &shown);
   }
-  if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
+  if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", shown);
   if (file) {
     const std::string name = LastPart(path);
     if (IsBlank(name)) return RefuseNothing(reporter, parameter, true);
@@ -185,8 +192,8 @@ QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW
 }  // namespace
 
 QK_TURL ResolveTicketPath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
-                          const QK_TString& base) {
-  return Resolve(text, parameter, reporter, base, false);
+                          const QK_TString& base, const QK_TString& named) {
+  return Resolve(text, parameter, reporter, base, false, named);
 }
 
 QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
@@ -194,8 +201,12 @@ QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter&
   return Resolve(text, parameter, reporter, base, true);
 }
 
+void CheckFileName(const QK_TString& name, const char* parameter, const QK_TString& written) {
+  if (const char* fault = NameFault(name.str())) ThrowBadName(parameter, written.Empty() ? name : written, fault);
+}
+
 QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parameter) {
-  if (const char* fault = NameFault(name.str())) ThrowBadName(parameter, name, fault);
+  CheckFileName(name, parameter);
   return folder.Child(name);
 }
 

@@ -73,8 +73,10 @@ struct TicketPathParameter {
 // for a drive, the parameter's keys), otherwise QK_ECouldNotCreateDirectory
 // naming the folder, share or parameter at fault and why. A parameter whose
 // refusals warn answers an empty location after its warning.
+// `named`, when given, is the text the refusals of a form or a drive name
+// in place of `text` (a save path's whole target).
 QK_TURL ResolveTicketPath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
-                          const QK_TString& base = QK_TString());
+                          const QK_TString& base = QK_TString(), const QK_TString& named = QK_TString());
 
 // The file `text` names whole (its folder and its name in one text, like a
 // shop card's OutputPathName), resolved as above; a text whose last part
@@ -87,6 +89,11 @@ QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter&
 // above); otherwise QK_ECouldNotWriteFile is thrown, its data the parameter
 // that gave the name (`parameter`) and its message why.
 QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parameter);
+
+// FileIn's check of `name` alone, for a name checked before its folder is
+// known; the error names `written` (the name as the ticket writes it) when
+// it is given.
+void CheckFileName(const QK_TString& name, const char* parameter, const QK_TString& written = QK_TString());
 
 // Throws QK_ECouldNotCreateDirectory when `value`, which a look-up puts
 // into a path for `name` (a value from an input or a nest, not from the
