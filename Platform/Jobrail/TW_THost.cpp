@@ -51,27 +51,6 @@ QK_TURL LocationFrom(const QK_TURL& folder, const QK_TString& text) {
   return folder.Child(location.LocalName());
 }
 
-// The output's name becomes a file name in the output folder: a name that
-// could reach another folder, or that holds a control character, is refused.
-void CheckOutputName(const QK_TString& name, unsigned int line) {
-  const std::string& text = name.str();
-  const char* problem = nullptr;
-  if (text.find_first_of("/\\") != std::string::npos) {
-    problem = "a folder separator";
-  } else if (text.find("..") != std::string::npos) {
-    problem = "\"..\"";
-  } else if (text == ".") {
-    problem = "only \".\"";
-  } else {
-    for (char c : text) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) problem = "a control character";
-    }
-  }
-  if (problem == nullptr) return;
-  QK_THROW(QK_EException(QK_TString::Format("line %u: outputName %s holds %s; it must be a plain file name", line,
-                                            TW_THost::JsonQuote(name).c_str(), problem)));
-}
-
 QK_TString NewTaskId() { return QK_TString(boost::uuids::to_string(boost::uuids::random_generator()())); }
 
 // A task id names what the task makes outside its output, such as its
@@ -175,8 +154,8 @@ TW_TTicketFile TW_THost::ReadTicketFile(const QK_TURL& file) {
   const QK_TString* outputDir = root.Attribute("outputDir");
   setup.outputDir = folder;
   if (outputDir != nullptr) setup.outputDirText = *outputDir;
+  // The output's name goes to the task as written, for the task to judge.
   setup.outputName = AttributeOr(root, "outputName", "output");
-  CheckOutputName(setup.outputName, root.line);
 
   QK_TDict parameters;
   for (const QK_TXmlElement& child : root.children) {

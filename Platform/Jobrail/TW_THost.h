@@ -4,8 +4,8 @@
 // Ticket file: root <Ticket action="..." id="..." outputDir="..."
 // outputName="..."> (outputDir: the output folder, handed to the task as
 // written; a relative one is taken from the ticket file's folder, and none
-// or an empty one is that folder. outputName: a plain file name: no "/",
-// "\\", ".." or control character), children <Input> (a path or "file:"
+// or an empty one is that folder. outputName: the output's file name in
+// it, handed to the task as written), children <Input> (a path or "file:"
 // URL; relative paths are taken from the ticket file's folder), <Param
 // key="..." [type="bool|int"]> (text value, or a child <Array> of <Dict>
 // elements holding <Param> elements) and <Name key="...">value</Name>

@@ -29,13 +29,10 @@ QK_TString QK_TFile::ReadAll(const QK_TURL& location) {
   return QK_TString(content.str());
 }
 
-namespace {
-
-// Writes all of `bytes` to `descriptor`; 0, or the error that stopped it.
-int WriteFully(int descriptor, const std::string& bytes) {
+int QK_TFile::WriteFully(int descriptor, const char* bytes, std::size_t size) {
   std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = write(descriptor, bytes.data() + written, bytes.size() - written);
+  while (written < size) {
+    const ssize_t count = write(descriptor, bytes + written, size - written);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return errno;
     // A device that takes nothing and reports no error would loop for ever.
@@ -44,8 +41,6 @@ int WriteFully(int descriptor, const std::string& bytes) {
   }
   return 0;
 }
-
-}  // namespace
 
 void QK_TFile::WriteAll(const QK_TURL& location, const QK_TString& content) {
   const std::string path = location.LocalName().str();
@@ -56,7 +51,7 @@ void QK_TFile::WriteAll(const QK_TURL& location, const QK_TString& content) {
     // Only a regular file was made or cut by this call; a device or a pipe
     // that the path names is never removed.
     const bool regular = fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode);
-    error = WriteFully(descriptor, content.str());
+    error = WriteFully(descriptor, content.str().data(), content.str().size());
     // A file system may report a failed write only when the file is closed.
     if (close(descriptor) != 0 && error == 0) error = errno;
     if (error != 0 && regular) unlink(path.c_str());

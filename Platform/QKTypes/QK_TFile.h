@@ -1,6 +1,7 @@
 // Base library file access and file facts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "QK_EException.h"
@@ -17,6 +18,9 @@ class QK_TFile {
   // QK_ECouldNotWriteFile, and leaves no file behind: a regular file that
   // the call began is removed again.
   static void WriteAll(const QK_TURL& location, const QK_TString& content);
+  // Writes all `size` bytes at `bytes` to the open file `descriptor`,
+  // however many writes it takes: 0, or the error number that stopped it.
+  static int WriteFully(int descriptor, const char* bytes, std::size_t size);
   // Moves a file; returns false when the file system refused.
   static bool Rename(const QK_TURL& from, const QK_TURL& to);
   // Removes a file or an empty folder; returns false when nothing was removed.

@@ -304,9 +304,9 @@ class DRAVOInterface {
   // reports the name and throws TaskError.
   void CheckPrintItemMatched(const bool& found, const std::int32_t& index, const std::int32_t& count,
                              const QK_TString& printItemName);
-  // The output location of one print item: `printItemName` put before the
-  // extension of the file name. `outputLocation` gets "/" separators.
-  static QK_TString MakePrintItemOutputName(QK_TString& outputLocation, const QK_TString& printItemName);
+  // The file name of one print item's output: `printItemName`, made a
+  // plain name, put before the extension of the output's `fileName`.
+  static QK_TString MakePrintItemOutputName(const QK_TString& fileName, const QK_TString& printItemName);
   // One output per print item of the design, or per listed print item, each
   // opened afresh; `produced` gets the local path of each file written.
   void OutputAllPrintItems(const ShopCardTicketData& record, const QK_TString& designReference,

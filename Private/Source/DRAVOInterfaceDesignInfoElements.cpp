@@ -5,7 +5,6 @@
 
 #include "DRAVOInterface.h"
 #include "QK_EException.h"
-#include "QK_TFile.h"
 #include "ShapejobCodes.h"
 #include "TW_TTask.h"
 #include "TaskError.h"

@@ -12,6 +12,7 @@
 #include "DravoException.h"
 #include "FileNameParts.h"
 #include "ShapejobCodes.h"
+#include "TaskError.h"
 
 namespace CAD {
 
@@ -19,18 +20,24 @@ namespace {
 
 const QK_TString kMultipleOutputsRoot(L"ShopCardMultipleOutputs");
 const QK_TString kXmlExtension(L".xml");
-// The rebuilt design's save path: a "file:" URL or a network path. A plain
-// path is out of reach (a warning, nothing saved), a "\"-rooted one or a
-// drive is an error; one that names nothing is an empty save path.
-const TicketPathParameter kSavePath{"Save Path", "shapejobs.message.dravorebuildpathempty", kFileURL | kNetworkPath,
-                                    "shapejobs.error.invalidrebuildpath", true};
-// The rebuilt design's file name in it.
-const char kSaveName[] = "Save Name";
+// The rebuilt design's save path. The save's target, the path, "/" and the
+// save name, is one the CAD application can reach only as a "file:" URL or
+// a network path: any other target, a drive ("C:/designs") among them, is
+// out of reach, a warning naming the target, and nothing is saved. A
+// "\"-rooted target is read with every "\" as "/": one that is then no
+// network path, or a "file:" URL of a drive, is an error naming that text.
+// A path that names nothing is an empty save path, a warning.
+const TicketPathParameter kSavePath{"Save Path", "shapejobs.message.dravorebuildpathempty", true};
 const char kPostOpen[] = "POST_OPEN";
 const char kPreOutput[] = "PRE_OUTPUT";
 const char kPostOutput[] = "POST_OUTPUT";
 // The rebuild status before any rebuild ran.
 constexpr std::int16_t kNotRebuilt = -1;
+
+// A save target the CAD application can reach.
+bool IsFileURLOrNetworkPath(const QK_TString& target) {
+  return target.StartsWith(kFileScheme, false) || target.StartsWith("//");
+}
 
 }  // namespace
 
@@ -67,6 +74,10 @@ int ShopCardRun::Run() {
   cad.SetShopCardVariables(record);
   const std::int16_t rebuildStatus =
       record.rebuildDesign == kRebuildRequested ? cad.RebuildDesign(record) : kNotRebuilt;
+  // Only a design rebuilt without fault is saved; its target is decided,
+  // and its name held, before anything is output.
+  const bool saves = record.hasSave && rebuildStatus == Status::kDone;
+  if (saves) saveTarget = SaveTarget();
 
   DRAVOInterface::PrintItemNameLists lists;
   DRAVOInterface::PrintItemNameLists namedLists;
@@ -81,7 +92,7 @@ int ShopCardRun::Run() {
   }
 
   int result = 0;
-  if (record.hasSave && rebuildStatus == Status::kDone && SaveRebuiltDesign() != 0) result = 1;
+  if (saves && SaveRebuiltDesign() != 0) result = 1;
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardclosingdesign");
   cad.CloseDesign();
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardclosedesign");
@@ -107,7 +118,7 @@ void ShopCardRun::OutputOpenDesign() {
   for (const auto& output : record.outputs) {
     if (!output) continue;
     cad.Report(Severity::kInformation, "shapejobs.message.shopcardrunoutput", QK_TAny(output->Name));
-    const QK_TURL target = TargetOf(*output);
+    const QK_TURL& target = output->OutputPathName;
     // An output of no copies writes nothing, and so replaces nothing; a row
     // names a file only when the output wrote it (else it gives the copies).
     QK_TURL written;
@@ -146,22 +157,14 @@ void ShopCardRun::OutputPrintItemsOfClosedDesign(const DRAVOInterface::PrintItem
 }
 
 void ShopCardRun::ReserveTicketOutput(bool perPrintItem, const DRAVOInterface::PrintItemNameLists& lists) {
-  // Every output's own file is resolved before anything is written, and
-  // held, so that no "_N" name chosen for another takes it.
+  // Every output's own file, and the rebuilt design's when it is saved, is
+  // resolved before anything is written, and held, so that no "_N" name
+  // chosen for another takes it.
   std::vector<QK_TURL> named;
   for (const auto& output : record.outputs) {
-    if (output && !output->OutputPathName.Empty()) named.push_back(TargetOf(*output));
+    if (output && !output->OutputPathName.Empty()) named.push_back(output->OutputPathName);
   }
-  // The rebuilt design's name is the ticket's too. Its refusals are
-  // reported when it is saved, if it is.
-  if (record.hasSave && record.rebuildDesign == kRebuildRequested && !record.saveName.Empty()) {
-    try {
-      const QK_TURL saved = SaveTarget(nullptr);
-      if (!saved.Empty()) named.push_back(saved);
-    } catch (const QK_EException&) {
-      // Reported, and the run ended, when the design is saved.
-    }
-  }
+  if (!saveTarget.Empty()) named.push_back(saveTarget);
   record.delivered->HoldNames(named);
   bool listsOutputs = record.outputs.size() != 1;
   if (!listsOutputs && perPrintItem && !lists.empty()) {
@@ -169,19 +172,14 @@ void ShopCardRun::ReserveTicketOutput(bool perPrintItem, const DRAVOInterface::P
   }
   QK_TURL location = record.outputLocation;
   if (listsOutputs) DRAVOInterface::ChangeExtension(location, kXmlExtension);
+  // The task's folder is made once every folder of the ticket has passed.
+  MakeFolder(location.Parent());
   *record.output = Reserve(location);
 }
 
 int ShopCardRun::SaveRebuiltDesign() {
-  if (record.saveName.Empty()) {
-    cad.Report(Severity::kWarning, "shapejobs.message.dravorebuildnameempty");
-    return 1;
-  }
-  // A path that names nothing, or one out of reach, is the resolution's
-  // warning.
-  const QK_TURL url = SaveTarget(cad.reporter);
-  if (url.Empty()) return 1;  // out of reach, or naming nothing: reported
-  Reservation saved = Reserve(url);
+  if (saveTarget.Empty()) return 1;  // no name, no path or out of reach: reported
+  Reservation saved = Reserve(saveTarget);
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardsaverebuildurl", QK_TAny(saved.Location()));
   const std::int16_t status = cad.SaveDesign(saved.Location().LocalName());
   if (status == Status::kDone || status == Status::kDoneWithRemarks) saved.Written();
@@ -189,10 +187,29 @@ int ShopCardRun::SaveRebuiltDesign() {
   return status == Status::kDoneWithRemarks ? 1 : 0;
 }
 
-QK_TURL ShopCardRun::SaveTarget(TW_TTask* reporter) const {
-  const QK_TURL folder = ResolveTicketPath(record.savePath, kSavePath, reporter);
-  if (folder.Empty()) return folder;
-  QK_TURL url = FileIn(folder, record.saveName, kSaveName);
+QK_TURL ShopCardRun::SaveTarget() const {
+  if (record.saveName.Empty()) {
+    cad.Report(Severity::kWarning, "shapejobs.message.dravorebuildnameempty");
+    return QK_TURL();
+  }
+  if (record.savePath.Trim().Empty()) {
+    cad.Report(Severity::kWarning, "shapejobs.message.dravorebuildpathempty");
+    return QK_TURL();
+  }
+  const QK_TString target = record.savePath + "/" + record.saveName;
+  if (!IsFileURLOrNetworkPath(target) && !target.StartsWith("\\")) {
+    cad.Report(Severity::kWarning, "shapejobs.error.invalidrebuildpath", QK_TAny(target));
+    return QK_TURL();
+  }
+  const QK_TString slashed = DRAVOInterface::ToForwardSlashes(target);
+  if (!IsFileURLOrNetworkPath(slashed)) {
+    cad.Report(Severity::kError, "shapejobs.error.invaliddesignurl", QK_TAny(slashed));
+    QK_THROW(TaskError());
+  }
+  // The name is joined to the path resolved, never read as part of it.
+  const QK_TURL folder = ResolveTicketPath(record.savePath, kSavePath, cad.reporter, QK_TString(), slashed);
+  if (folder.Empty()) return folder;  // names nothing: reported
+  QK_TURL url = FileIn(folder, record.saveName, kSaveNameParameter);
   if (!url.Extension().EqualsIgnoreCase(kNativeDesignExtension))
     DRAVOInterface::ChangeExtension(url, kNativeDesignExtension);
   return url;

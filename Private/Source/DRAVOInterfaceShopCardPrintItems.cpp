@@ -19,13 +19,8 @@ bool ShopCardRun::NamesEveryPrintItem(const std::vector<QK_TString>& names) {
   return std::find(names.begin(), names.end(), kAllPrintItemsWord) != names.end();
 }
 
-QK_TString DRAVOInterface::MakePrintItemOutputName(QK_TString& outputLocation, const QK_TString& printItemName) {
-  outputLocation = ToForwardSlashes(outputLocation);
-  const QK_TString item = SanitizeFileName(printItemName);
-  // Only a "." of the file name starts its extension, not one of a folder.
-  const QK_TString extension = ExtensionOf(FileNameOfPath(outputLocation));
-  const QK_TString stem = outputLocation.Substring(0, outputLocation.Length() - extension.Length());
-  return QK_TString::Format("%s_%s%s", stem.c_str(), item.c_str(), extension.c_str());
+QK_TString DRAVOInterface::MakePrintItemOutputName(const QK_TString& fileName, const QK_TString& printItemName) {
+  return StemOf(fileName) + "_" + SanitizeFileName(printItemName) + ExtensionOf(fileName);
 }
 
 std::int32_t ShopCardRun::CountPrintItems(const QK_TString& designReference) {
@@ -66,10 +61,9 @@ void ShopCardRun::OutputSelectedPrintItem(const OutputsInfo& output, const QK_TS
   }
   // The print item's name is put into the output's own file name, beside it;
   // a name the ticket gives another output stays that output's.
-  const QK_TURL target = TargetOf(output);
-  QK_TString name = target.FileName();
+  const QK_TURL& target = output.OutputPathName;
   const QK_TURL location =
-      FileIn(target.Parent(), DRAVOInterface::MakePrintItemOutputName(name, printItemName), "PrintItem");
+      FileIn(target.Parent(), DRAVOInterface::MakePrintItemOutputName(target.FileName(), printItemName), "PrintItem");
   Reservation file = record.delivered->ReserveDerived(location, cad.reporter);
   RunOutputCopies(output, &file);
   produced.push_back(file.Location().LocalName());
@@ -147,7 +141,7 @@ void ShopCardRun::OutputWholeDesign(const QK_TString& designReference, const Out
     cad.Report(Severity::kError, "shapejobs.error.pathnotprovided", QK_TAny(output.Name));
     QK_THROW(TaskError());
   }
-  Reservation file = Reserve(TargetOf(output));
+  Reservation file = Reserve(output.OutputPathName);
   RunOutputCopies(output, &file);
   produced.push_back(file.Location().LocalName());
   cad.CloseDesign();

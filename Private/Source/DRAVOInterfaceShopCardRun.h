@@ -33,9 +33,6 @@ class ShopCardRun {
   static bool NamesEveryPrintItem(const std::vector<QK_TString>& names);
   // Opens the design and sets the variables; rebuilds it when asked.
   void OpenForOutput(const QK_TString& designReference);
-  // The file an output names (OutputPathName, resolved as the ticket was
-  // read); empty without one.
-  static QK_TURL TargetOf(const OutputsInfo& output) { return output.OutputPathName; }
   // A reservation of `target`, a file the ticket names, in the run's record:
   // the name itself, or the "_N" name it takes when the run holds that
   // file already.
@@ -57,12 +54,12 @@ class ShopCardRun {
   void OutputOpenDesign();
   // The outputs of a native design's print items, made with it closed.
   void OutputPrintItemsOfClosedDesign(const DRAVOInterface::PrintItemNameLists& lists);
-  // Saves the rebuilt design under the record's save name and path; 1 for a
-  // warning (no name, no path, a target out of reach, a save with remarks).
+  // Saves the rebuilt design at saveTarget; 1 for a warning (no target, a
+  // save with remarks).
   int SaveRebuiltDesign();
-  // The rebuilt design's file: the save path resolved (its refusals go to
-  // `reporter`; a warned one answers empty) and the save name in it.
-  QK_TURL SaveTarget(TW_TTask* reporter) const;
+  // The rebuilt design's file: the save name in the save path resolved.
+  // Its refusals are reported; a warned one answers empty.
+  QK_TURL SaveTarget() const;
   // Decides, once the design is open, whether the ticket's own output is
   // the document that lists the outputs or the only output itself, and
   // reserves it; holds the names the outputs give before any is written.
@@ -70,6 +67,8 @@ class ShopCardRun {
 
   DRAVOInterface& cad;
   const ShopCardTicketData& record;
+  // The rebuilt design's file, decided once, when it is to be saved.
+  QK_TURL saveTarget;
 };
 
 }  // namespace CAD

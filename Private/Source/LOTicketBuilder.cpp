@@ -13,7 +13,9 @@
 #include "LOTicketBuilderSaxHandler.h"
 #include "QKM_TClient.h"
 #include "ShapejobCodes.h"
+#include "TName.h"
 #include "TaskError.h"
+#include "TicketPaths.h"
 #include "XUtilityXml.h"
 
 namespace CAD {
@@ -50,6 +52,30 @@ bool WorkflowKnown(const QK_TAny& answer) {
                                               QK_TAny::KindName(answer.GetKind()))));
   }
   return !(answer.Is(QK_TAny::Kind::Array) ? answer.AsArray() : answer.AsList()).Empty();
+}
+
+// Stands for every name a text refers to: one plain part of a file name,
+// whatever value the name takes later.
+class AnyNamePart : public TNameLookupHandler {
+ public:
+  bool Lookup(const QK_TString&, const QK_TString&, TName&, QK_TString& value) override {
+    value = "x";
+    return true;
+  }
+};
+
+// Refuses a file name the ticket gives that is no file name by its own
+// text, before any work is done: the values of the names it refers to,
+// some known only to a nest, are each checked where they are put in. An
+// empty name stands for the input's.
+void CheckOwnFileName(const QK_TString& name, const char* parameter) {
+  if (name.Empty()) return;
+  AnyNamePart part;
+  TName names;
+  names.SetFallbackHandler(&part);
+  QK_TString own;
+  names.Resolve(name, own);
+  CheckFileName(own, parameter, name);
 }
 
 }  // namespace
@@ -244,12 +270,14 @@ void LOTicketBuilder::AddNestingCodes(const QK_TString& nestingType, std::set<QK
 
 void LOTicketBuilder::ReadOutputs() {
   record_.mfgOutputFileName = ReadKeepingNames("MFG_OUTPUT_FILE_NAME", "MFGOutputName");
+  CheckOwnFileName(record_.mfgOutputFileName, kMFGFileName);
   const QK_TString mfgFolder = ReadKeepingNames("MFG_OUTPUT_FOLDER", "MFGOutputDirectory");
   if (mfgFolder.Empty()) FailInvalidValue("shapejobs.message.mfgpathempty");
   record_.mfgOutputFolder = mfgFolder;
 
   record_.xmlOutputFileName =
       reader_.ReadAndLogUnlessEmpty("XML_OUTPUT_FILE_NAME", kMandatory, "ReportName", "reportname").value;
+  if (!record_.xmlOutputFileName.Empty()) CheckFileName(record_.xmlOutputFileName, kReportFileName);
   const QK_TString reportFolder = reader_.Read("XML_OUTPUT_FOLDER", kMandatory, "ReportDirectory").value;
   if (reportFolder.Empty()) FailInvalidValue("shapejobs.message.reportpathempty");
   // Absolute and normal like the results' folders, so that every output is

@@ -59,6 +59,8 @@ void Task::BuildLayoutTicket(AT_TTicket& ticket, const QK_TURL& inputFile, Strin
     throw;  // reported where it was found
   } catch (const QK_ECouldNotCreateDirectory&) {
     throw;  // names the folder at fault, not the input
+  } catch (const QK_ECouldNotWriteFile&) {
+    throw;  // names the parameter whose file name is at fault
   } catch (const QK_EException& e) {
     FailAfter(e, "shapejobs.error.CouldNotGetFileInfo", QK_TAny(inputFile), QK_TAny(e.QK_Message()));
   }

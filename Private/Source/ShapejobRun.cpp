@@ -158,19 +158,21 @@ void ProcessInput(Task& task, AT_TTicket& ticket, const TaskTypes& types, const 
   task.AddMessage(Severity::kInformation, "shapejobs.log.processing", QK_TAny(inputFile));
   // The layout writes into folders of its own parameters.
   QK_TURL outputLocation;
-  if (!types.layout)
+  if (!types.layout) {
     outputLocation = ResolveTicketPath(task.OutputDirText(), kOutputDir, &task, task.OutputDir().LocalName());
+    outputLocation = FileIn(outputLocation, task.OutputName(), "outputName");
+  }
   const QK_TString serverName = task.ResolveServerName(ticket);
   task.ConnectServer(task.FindServerConfig(servers, serverName.str()));
-  if (!types.layout) outputLocation = FileIn(outputLocation, task.OutputName(), "outputName");
   Worker worker = PrepareWorker(task, ticket, types, inputFile, outputLocation, outputs, p, s);
   Reservation output;
-  if (!types.layout) {
+  // No input replaces a file the run wrote, and no file the operation
+  // writes before its own output takes that output's name. The shop card
+  // makes its folder and reserves its output itself, once its own paths
+  // have passed.
+  if (!types.layout && !types.shopCard) {
     MakeFolder(outputLocation.Parent());
-    // No input replaces a file the run wrote, and no file the operation
-    // writes before its own output takes that output's name. The shop card
-    // reserves its output itself.
-    if (!types.shopCard) output = outputs.delivered->Reserve(outputLocation, &task);
+    output = outputs.delivered->Reserve(outputLocation, &task);
   }
   QK_TURL location = output.Empty() ? outputLocation : output.Location();
   const int result = worker(location, output);

@@ -16,6 +16,10 @@
 
 namespace CAD {
 
+// The parameter that gives the rebuilt design's file name (the "Save"
+// element's "Name"), as messages name it.
+inline const char kSaveNameParameter[] = "Save Name";
+
 // One manufacturing-template entry, or one exported design: display or
 // attribute name to text.
 using StringMap = std::map<QK_TString, QK_TString>;

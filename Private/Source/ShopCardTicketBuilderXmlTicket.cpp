@@ -205,6 +205,8 @@ void ShopCardTicketBuilder::ReadCommandScripts(const DOMElement& parent) {
 
 void ShopCardTicketBuilder::ReadSave(const DOMElement& save) {
   record_.saveName = AttributeText(save, "Name");
+  // Checked before any work is done; an empty one is only warned of.
+  if (!record_.saveName.Empty()) CheckFileName(record_.saveName, kSaveNameParameter);
   record_.savePath = AttributeText(save, "Path");
 }
 

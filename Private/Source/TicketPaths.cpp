@@ -51,30 +51,23 @@ namespace fs = std::filesystem;
   QK_THROW(TaskError());
 }
 
-// A refusal with one of the parameter's own keys: an error that ends the
-// run, or a warning after which the caller goes on without the file.
-QK_TURL RefuseOwn(TW_TTask* reporter, const TicketPathParameter& parameter, const char* key,
-                  const QK_TString* argument) {
-  const int severity = parameter.refusalWarns ? Severity::kWarning : Severity::kError;
-  if (reporter != nullptr) {
-    if (argument != nullptr) {
-      reporter->AddMessage(severity, key, QK_TAny(*argument));
-    } else {
-      reporter->AddMessage(severity, key);
-    }
-  }
-  if (!parameter.refusalWarns) QK_THROW(TaskError());
-  return QK_TURL();
-}
-
 [[noreturn]] void ThrowBadName(const char* parameter, const QK_TString& name, const char* why) {
   QK_THROW(QK_ECouldNotWriteFile(
       QK_TString::Format("Cannot write the file: the name \"%s\" %s", name.ReplaceChars('\0', ' ').c_str(), why),
       QK_TAny(QK_TString(parameter))));
 }
 
+// A text that names nothing: the parameter's own key (a warning after which
+// the caller goes on without the file, or an error that ends the run), or
+// an error naming the parameter.
 QK_TURL RefuseNothing(TW_TTask* reporter, const TicketPathParameter& parameter, bool file) {
-  if (parameter.emptyKey != nullptr) return RefuseOwn(reporter, parameter, parameter.emptyKey, nullptr);
+  if (parameter.emptyKey != nullptr) {
+    if (reporter != nullptr) {
+      reporter->AddMessage(parameter.refusalWarns ? Severity::kWarning : Severity::kError, parameter.emptyKey);
+    }
+    if (!parameter.refusalWarns) QK_THROW(TaskError());
+    return QK_TURL();
+  }
   if (file) {
     QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: the parameter names no file"),
                                    QK_TAny(QK_TString(parameter.name))));
@@ -155,13 +148,6 @@ std::string FileURLPath(const QK_TString& text) {
   return QK_TURL(text).LocalName().str();
 }
 
-// The form of a text that is no "file:" URL, from its text as written.
-TicketPathForm FormOf(const std::string& text, bool network) {
-  if (network) return kNetworkPath;
-  if (!text.empty() && text[0] == '\\') return kBackslashRootedPath;
-  return !text.empty() && text[0] == '/' ? kAbsolutePath : kRelativePath;
-}
-
 // Why `name` is not one file name, or null when it is one.
 const char* NameFault(const std::string& name) {
   if (IsBlank(name)) return "names no file";
@@ -172,20 +158,20 @@ const char* NameFault(const std::string& name) {
 }
 
 QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
-                const QK_TString& base, bool file, const PathValues* values = nullptr) {
+                const QK_TString& base, bool file, const PathValues* values = nullptr,
+                const QK_TString& named = QK_TString()) {
   const bool fromURL = text.StartsWith(kFileScheme, false);
   const std::string path = fromURL ? FileURLPath(text) : text.ReplaceChars('\\', '/').str();
   if (IsBlank(BoundPath::Pasted(path, values))) return RefuseNothing(reporter, parameter, file);
-  if (path.find('\0') != std::string::npos) ThrowCannotCreate(parameter.name, "the path holds a NUL character");
-  const bool network = IsNetwork(path);
-  const TicketPathForm form = fromURL ? kFileURL : FormOf(text.str(), network);
-  if ((parameter.forms & form) == 0 || (network && (parameter.forms & kNetworkPath) == 0)) {
-    if (form == kBackslashRootedPath || parameter.formKey == nullptr) {
-      Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
+  if (path.find('\0') != std::string::npos) {
+    if (file) {
+      QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: the path holds a NUL character"),
+                                     QK_TAny(QK_TString(parameter.name))));
     }
-    return RefuseOwn(reporter, parameter, parameter.formKey, &text);
+    ThrowCannotCreate(parameter.name, "the path holds a NUL character");
   }
-  if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", text);
+  const bool network = IsNetwork(path);
+  if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", named.Empty() ? text : named);
   if (file) {
     const std::string name = QK_TURL::FromLocalPath(QK_TString(path)).FileName().str();
     if (IsBlank(name)) return RefuseNothing(reporter, parameter, true);
@@ -206,8 +192,8 @@ QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW
 }  // namespace
 
 QK_TURL ResolveTicketPath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
-                          const QK_TString& base) {
-  return Resolve(text, parameter, reporter, base, false);
+                          const QK_TString& base, const QK_TString& named) {
+  return Resolve(text, parameter, reporter, base, false, nullptr, named);
 }
 
 QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
@@ -215,8 +201,12 @@ QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter&
   return Resolve(text, parameter, reporter, base, true);
 }
 
+void CheckFileName(const QK_TString& name, const char* parameter, const QK_TString& written) {
+  if (const char* fault = NameFault(name.str())) ThrowBadName(parameter, written.Empty() ? name : written, fault);
+}
+
 QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parameter) {
-  if (const char* fault = NameFault(name.str())) ThrowBadName(parameter, name, fault);
+  CheckFileName(name, parameter);
   return folder.Child(name);
 }
 

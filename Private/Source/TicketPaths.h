@@ -10,17 +10,15 @@
 //        file:x  file:///x  file://localhost/x   a local path
 //        file://host/share/x                      a network path
 //      a decoded NUL is refused: no path here holds one;
-//   3. refuses a form the parameter does not take (TicketPathForm), with
-//      the parameter's own key (a drive written plainly is a relative
-//      path here);
-//   4. refuses a drive in any spelling ("C:", "C:\x", "file:C:/x",
+//   3. refuses a drive in any spelling ("C:", "C:\x", "file:C:/x",
 //      "file:///C:/x"): there are no drives here. A colon further on
 //      ("out/12:30") is part of a name;
-//   5. takes a network path ("//host/share/x", "\\host\share\x" or its URL
+//   4. takes a network path ("//host/share/x", "\\host\share\x" or its URL
 //      form) as the folder "/host/share/x" where the share is mounted, the
 //      host and share split from the text as written: ".." never climbs
 //      above the share, and neither the host nor the share is ever made;
-//   6. makes any other path absolute against its base, lexically normal.
+//   5. makes any other path absolute against its base, lexically normal;
+//   6. puts in the values bound to it (PathValues below).
 // A text that names nothing once its names are resolved (empty, blanks,
 // "file:", "file://", "file://localhost") fails with the parameter's own
 // message key, or with an error naming the parameter where it has none.
@@ -46,28 +44,12 @@ namespace CAD {
 // The scheme of a location text.
 inline const QK_TString kFileScheme(L"file:");
 
-// The forms a path text can take. A drive ("C:\x") is refused for every
-// parameter, as a form it does not take or as a drive.
-enum TicketPathForm : unsigned {
-  kRelativePath = 1u << 0,         // "out/x", "out\x"
-  kAbsolutePath = 1u << 1,         // "/out/x"
-  kBackslashRootedPath = 1u << 2,  // "\out\x": a rooted path of the other system's spelling
-  kFileURL = 1u << 3,              // "file:x", "file:///x", "file://localhost/x", "file://host/share/x"
-  kNetworkPath = 1u << 4,          // "//host/share/x", "\\host\share\x" (or in a file URL)
-  kEveryPathForm = (1u << 5) - 1,
-};
-
 // A ticket parameter that names a place to write.
 struct TicketPathParameter {
-  const char* name;                 // as messages name it: "outputDir", "MFG_OUTPUT_FOLDER", ...
-  const char* emptyKey = nullptr;   // its own message key for a text that names nothing
-  unsigned forms = kEveryPathForm;  // the TicketPathForms it takes
-  // Its own message key for a form it does not take. A "\"-rooted text it
-  // does not take is refused like a drive, with invaliddesignurl.
-  const char* formKey = nullptr;
-  // Its own refusals (nothing named, a form it does not take) are warnings:
-  // the run goes on without the file, and the resolution answers an empty
-  // location. A drive in a form it takes is an error.
+  const char* name;                // as messages name it: "outputDir", "MFG_OUTPUT_FOLDER", ...
+  const char* emptyKey = nullptr;  // its own message key for a text that names nothing
+  // A text that names nothing is a warning: the run goes on without the
+  // file, and the resolution answers an empty location.
   bool refusalWarns = false;
 };
 
@@ -78,8 +60,10 @@ struct TicketPathParameter {
 // for a drive, the parameter's keys), otherwise QK_ECouldNotCreateDirectory
 // naming the folder, share or parameter at fault and why. A parameter whose
 // refusals warn answers an empty location after its warning.
+// `named`, when given, is the text a drive's refusal names in place of
+// `text` (a save path's whole target).
 QK_TURL ResolveTicketPath(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
-                          const QK_TString& base = QK_TString());
+                          const QK_TString& base = QK_TString(), const QK_TString& named = QK_TString());
 
 // The file `text` names whole (its folder and its name in one text, like a
 // shop card's OutputPathName), resolved as above; a text whose last part
@@ -92,6 +76,11 @@ QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter&
 // above); otherwise QK_ECouldNotWriteFile is thrown, its data the parameter
 // that gave the name (`parameter`) and its message why.
 QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parameter);
+
+// FileIn's check of `name` alone, for a name checked before its folder is
+// known; the error names `written` (the name as the ticket writes it) when
+// it is given.
+void CheckFileName(const QK_TString& name, const char* parameter, const QK_TString& written = QK_TString());
 
 // Values put into a path text from outside the ticket (a layout's look-up
 // names, answered from the input or the nest), bound like the parameters of

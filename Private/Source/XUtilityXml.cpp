@@ -72,20 +72,6 @@ int CreateBeside(const QK_TURL& target, QK_TURL& beside) {
   return -1;
 }
 
-// Writes all of `bytes` to `descriptor`; 0, or the error that stopped it.
-int WriteFully(int descriptor, const char* bytes, std::size_t size) {
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t count = write(descriptor, bytes + written, size - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return errno;
-    // A file that takes nothing and reports no error would loop for ever.
-    if (count == 0) return EIO;
-    written += static_cast<std::size_t>(count);
-  }
-  return 0;
-}
-
 }  // namespace
 
 void InitializeXmlLibraries() {
@@ -168,8 +154,8 @@ void WriteXmlDocument(const xercesc::DOMDocument& document, const QK_TURL& targe
   const int descriptor = CreateBeside(target, beside);
   int error = descriptor < 0 ? errno : 0;
   if (descriptor >= 0) {
-    error = WriteFully(descriptor, reinterpret_cast<const char*>(bytes.getRawBuffer()),
-                       static_cast<std::size_t>(bytes.getLen()));
+    error = QK_TFile::WriteFully(descriptor, reinterpret_cast<const char*>(bytes.getRawBuffer()),
+                                 static_cast<std::size_t>(bytes.getLen()));
     // A file system may report a failed write only when the file is closed.
     if (close(descriptor) != 0 && error == 0) error = errno;
     if (error == 0 && std::rename(beside.LocalName().c_str(), target.LocalName().c_str()) != 0) error = errno;

@@ -210,7 +210,7 @@ TEST_F(RebuildSaveTest, AMissingNameOrPathATargetOutOfReachOrAFailedRebuildSaves
   EXPECT_EQ(Run("//server/share", "saved"), 0);
   EXPECT_TRUE(Has("message 1 shapejobs.message.dravorebuildnameempty"));
   EXPECT_TRUE(Has("message 1 shapejobs.message.dravorebuildpathempty"));
-  EXPECT_TRUE(Has("message 1 shapejobs.error.invalidrebuildpath C:\\saved"));
+  EXPECT_TRUE(Has("message 1 shapejobs.error.invalidrebuildpath C:\\saved/box.kpx"));
 }
 
 // A native design whose outputs name print items.

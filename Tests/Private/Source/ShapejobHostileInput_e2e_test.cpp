@@ -81,13 +81,17 @@ TEST_F(HostileInputTest, ATicketWhoseEntitiesWouldFillGigabytesExitsThree) {
       << run.lines.front();
 }
 
-TEST_F(HostileInputTest, AnOutputNameThatCouldLeaveTheOutputFolderExitsThree) {
-  ProgramRun run = Run(Ticket("job.xml", "FBB", "../../escaped"));
-  EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(run.Has("shapejob: cannot read ticket " + folder_.File("ticket.xml") +
-                      ": line 1: outputName \"../../escaped\" holds a folder separator; it must be a plain file "
-                      "name"));
-  EXPECT_FALSE(fs::exists(folder_.File("out")));
+// The output's name is one file name in the output folder: one that could
+// reach another folder fails the run naming it, before anything is made; a
+// name that only holds dots is a name.
+TEST_F(HostileInputTest, AnOutputNameIsRefusedOnlyWhenItIsNoFileName) {
+  for (const std::string name : {"../../escaped", "..", "carton..v2"}) {
+    const ProgramRun run = Run(Ticket("job.xml", "FBB", name));
+    const std::size_t refusals = name == "carton..v2" ? 0 : 1;
+    EXPECT_EQ(run.Starting("message 2 shapejobs.message.exception \"outputName\"").size(), refusals) << Printed(run);
+    EXPECT_EQ(run.status, 2);  // the ticket lacks a board's description
+    EXPECT_FALSE(fs::exists(folder_.File("out")));
+  }
 }
 
 // A line feed in the output folder is printed escaped wherever the folder

@@ -271,18 +271,6 @@ TEST_F(HostFileTest, TicketAndRequestFilesAreRegularFilesOfAtMostSixteenMebibyte
   }
 }
 
-TEST_F(HostFileTest, OutputNamesArePlainFileNames) {
-  EXPECT_EQ(Ticket("outputName='carton.v2'"), "");
-  EXPECT_EQ(Ticket("outputName='../carton'"),
-            "line 1: outputName \"../carton\" holds a folder separator; it must be a plain file name");
-  EXPECT_EQ(Ticket("outputName='sub\\carton'"),
-            "line 1: outputName \"sub\\\\carton\" holds a folder separator; it must be a plain file name");
-  EXPECT_EQ(Ticket("outputName='..'"), "line 1: outputName \"..\" holds \"..\"; it must be a plain file name");
-  EXPECT_EQ(Ticket("outputName='.'"), "line 1: outputName \".\" holds only \".\"; it must be a plain file name");
-  EXPECT_EQ(Ticket("outputName='a&#9;b'"),
-            "line 1: outputName \"a\\tb\" holds a control character; it must be a plain file name");
-}
-
 TEST(EventLineTest, EchoedTextsAreCutAtSixtyFourKibibytesWithAMark) {
   std::ostringstream out;
   TW_TLinePrinter printer(out);

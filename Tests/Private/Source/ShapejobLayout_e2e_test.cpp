@@ -436,16 +436,19 @@ TEST_F(LayoutTest, AFolderThatNamesNoFolderHereFailsTheRunNamingIt) {
 // A file name that would leave its folder, or a value of the input or of a
 // nest that would climb out of the folder text it is put into, fails the
 // run naming the parameter at fault; nothing is written above the folders.
+// A name that does so by its own text fails before any design is opened.
 TEST_F(LayoutTest, ANameOrAValueThatLeavesItsFolderFailsTheRunNamingIt) {
   names_["up"] = "../x";
   const struct {
     std::string parameter, value, formatClass;
+    bool byItsOwnText;
   } cases[] = {
-      {"MFG_OUTPUT_FILE_NAME", "../../x", "FC-1"},
-      {"MFG_OUTPUT_FILE_NAME", "..\\..\\x", "FC-1"},
-      {"MFG_OUTPUT_FILE_NAME", "<up/>", "FC-1"},
-      {"XML_OUTPUT_FILE_NAME", "../../x", "FC-1"},
-      {"MFG_OUTPUT_FOLDER", Out("mfg/<formatclass/>"), "../../../x"},
+      {"MFG_OUTPUT_FILE_NAME", "../../x", "FC-1", true},
+      {"MFG_OUTPUT_FILE_NAME", "..\\..\\x", "FC-1", true},
+      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>/..", "FC-1", true},
+      {"MFG_OUTPUT_FILE_NAME", "<up/>", "FC-1", false},
+      {"XML_OUTPUT_FILE_NAME", "../../x", "FC-1", true},
+      {"MFG_OUTPUT_FOLDER", Out("mfg/<formatclass/>"), "../../../x", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameter + " " + c.value);
@@ -456,6 +459,10 @@ TEST_F(LayoutTest, ANameOrAValueThatLeavesItsFolderFailsTheRunNamingIt) {
     const std::vector<std::string> errors = run.Starting("message 2 ");
     ASSERT_EQ(errors.size(), 1u) << Printed(run);
     EXPECT_EQ(errors[0].rfind("message 2 shapejobs.message.exception \"" + c.parameter + "\" ", 0), 0u) << errors[0];
+    EXPECT_EQ(JournalLines("").empty(), c.byItsOwnText) << "no call of the CAD application: " << errors[0];
+    if (c.byItsOwnText && c.value.find('\\') == std::string::npos) {
+      EXPECT_NE(errors[0].find("the name \\\"" + c.value + "\\\""), std::string::npos) << errors[0];
+    }
     EXPECT_TRUE(Failed(run));
     for (const char* above : {"x.MFG", "x.PNG", "x.XML", "../x.MFG", "../x.XML", "x", "../x"}) {
       EXPECT_FALSE(fs::exists(Out(above))) << above;

@@ -338,11 +338,23 @@ TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
             (std::vector<std::string>{written("one", 1, "card_Front_1.pdf"), written("two", 2, "card_Front.pdf"),
                                       written("three", 3, "A.kpx"), written("four", 1, "A_2.kpx")}));
   EXPECT_NE(ReadFile(Out("A_1.kpx")).find("<Design"), std::string::npos) << "the rebuilt design keeps its name";
+
+  // A design whose rebuild failed is not saved: its name is no one's.
+  fs::remove_all(Out(""));
+  fs::create_directories(Out(""));
+  run = RunCard(TuckEnd("RebuildDesign='1'", "<Save Name='A_1' Path='file://" + Out("") + "'/>" +
+                                                 output("three", 3, Out("A.kpx")) + output("four", 1, Out("A.kpx"))),
+                "card", "Rebuild status=3\n");
+  EXPECT_EQ(JournalLines("Control.WriteOutput"),
+            (std::vector<std::string>{written("three", 3, "A.kpx"), written("four", 1, "A_1.kpx")}))
+      << Printed(run);
 }
 
-// The rebuilt design's save path takes a "file:" URL or a network path;
-// a plain path is out of reach (a warning), a "\"-rooted one an error, and
-// one that names nothing an empty save path. Its name, and an output's
+// The rebuilt design's target, its save path, "/" and its name, is saved
+// when it is a "file:" URL or a network path; any other, a drive among
+// them, is out of reach (a warning naming the target), a "\"-rooted one
+// that is no network path an error naming it with every "\" a "/", and a
+// path that names nothing an empty save path. Its name, and an output's
 // path, name one file: one that leaves its folder, or names none, fails
 // the run naming it, and nothing is written outside the folder or spooled.
 TEST_F(ShopCardTest, SavePathsAndOutputPathsKeepTheirOwnFormsAndNames) {
@@ -361,8 +373,11 @@ TEST_F(ShopCardTest, SavePathsAndOutputPathsKeepTheirOwnFormsAndNames) {
       {url, "../../x", here, "message 2 shapejobs.message.exception \"Save Name\""},
       {"file:", "saved", here, "message 1 shapejobs.message.dravorebuildpathempty"},
       {"file://", "saved", here, "message 1 shapejobs.message.dravorebuildpathempty"},
-      {"\\out", "saved", here, "message 2 shapejobs.error.invaliddesignurl \"\\\\out\""},
-      {Out(""), "saved", here, "message 1 shapejobs.error.invalidrebuildpath \"" + Out("") + "\""},
+      {"\\out", "saved", here, "message 2 shapejobs.error.invaliddesignurl \"/out/saved\""},
+      {"file:C:\\x", "saved", here, "message 2 shapejobs.error.invaliddesignurl \"file:C:/x/saved\""},
+      {Out(""), "saved", here, "message 1 shapejobs.error.invalidrebuildpath \"" + Out("") + "/saved\""},
+      {"C:/designs", "saved", here, "message 1 shapejobs.error.invalidrebuildpath \"C:/designs/saved\""},
+      {"out\\x", "saved", here, "message 1 shapejobs.error.invalidrebuildpath \"out\\\\x/saved\""},
       {url, "saved", "OutputPathName='file:'", "message 2 shapejobs.message.exception \"OutputPathName\""},
       {url, "saved", "OutputPathName='file://'", "message 2 shapejobs.message.exception \"OutputPathName\""},
   };

@@ -18,10 +18,13 @@ class TicketPathsTest : public TaskTest {
   const CAD::TicketPathParameter mfg{"MFG_OUTPUT_FOLDER", "shapejobs.message.mfgpathempty"};
   const CAD::TicketPathParameter outputDir{"outputDir"};
 
-  // The path resolved, or the events and the failure it gave.
-  std::string Resolve(const std::string& text, const CAD::TicketPathParameter& parameter) {
-    return Outcome(
-        [&] { return CAD::ResolveTicketPath(QK_TString(text), parameter, &task, QK_TString(folder.path())); });
+  // The path resolved, or the events and the failure it gave; `named` is
+  // what its refusals name, when not the text.
+  std::string Resolve(const std::string& text, const CAD::TicketPathParameter& parameter,
+                      const std::string& named = std::string()) {
+    return Outcome([&] {
+      return CAD::ResolveTicketPath(QK_TString(text), parameter, &task, QK_TString(folder.path()), QK_TString(named));
+    });
   }
 
   template <class Resolution>
@@ -72,25 +75,22 @@ TEST_F(TicketPathsTest, EveryFormResolvesOrIsRefusedNamingWhatIsAtFault) {
   EXPECT_FALSE(fs::exists(folder.File("out")));
 }
 
-TEST_F(TicketPathsTest, ASavePathTakesOnlyItsOwnFormsAndWarnsOfTheOthers) {
-  const CAD::TicketPathParameter save{"Save Path", "shapejobs.message.dravorebuildpathempty",
-                                      CAD::kFileURL | CAD::kNetworkPath, "shapejobs.error.invalidrebuildpath", true};
+// A save path's refusals name its whole target, the save name joined to it.
+TEST_F(TicketPathsTest, ASavePathWarnsOfNothingNamedAndNamesItsTargetWhenRefused) {
+  const CAD::TicketPathParameter save{"Save Path", "shapejobs.message.dravorebuildpathempty", true};
   const std::string base = folder.path();
   const struct {
     std::string text;
     std::string expected;
   } cases[] = {
       {"file:" + base + "/x", base + "/x"},
-      {"out", "message 1 shapejobs.error.invalidrebuildpath out"},
-      {base, "message 1 shapejobs.error.invalidrebuildpath " + base},
-      {"C:\\x", "message 1 shapejobs.error.invalidrebuildpath C:\\x"},
-      {"\\out", "refused: message 2 shapejobs.error.invaliddesignurl \\out"},
+      {"file:C:/x", "refused: message 2 shapejobs.error.invaliddesignurl file:C:/x/saved"},
       {"file:", "message 1 shapejobs.message.dravorebuildpathempty"},
       {"file://", "message 1 shapejobs.message.dravorebuildpathempty"},
       {"file://localhost", "message 1 shapejobs.message.dravorebuildpathempty"},
   };
   for (const auto& c : cases) {
-    const std::string resolved = Resolve(c.text, save);
+    const std::string resolved = Resolve(c.text, save, c.text + "/saved");
     EXPECT_EQ(resolved.empty() ? sink.events.back() : resolved, c.expected) << c.text;
   }
 }
@@ -109,7 +109,7 @@ TEST_F(TicketPathsTest, AFileIsOneNameInItsFolder) {
   }
   const CAD::TicketPathParameter output{"OutputPathName"};
   EXPECT_EQ(Resolve("out/card.pdf", output), folder.File("out/card.pdf"));
-  for (const char* text : {"file:///", "out/", "out/..", "file:"}) {
+  for (const char* text : {"file:///", "out/", "out/..", "file:", "file:out/a%00b.pdf"}) {
     EXPECT_THROW(CAD::ResolveTicketFilePath(QK_TString(text), output, &task), QK_ECouldNotWriteFile) << text;
   }
 }
