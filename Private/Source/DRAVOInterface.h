@@ -537,15 +537,11 @@ class DRAVOInterface {
                                      const std::vector<DesignInfo>& designs,
                                      const std::vector<StringMapList>& customValues, StringMap& bestValues,
                                      DesignInfo& bestDesign, StringMapList& bestCustomValues);
-  // The delivered manufacturing file of a result ("file:" text ending
-  // ".MFG"): the name of its "MFGFilePath" without the two trailing "_"
-  // parts, or the input file's name when nothing else is left, in the
-  // resolved mfgOutputFolder (nothing is made).
-  QK_TString ResolveMFGFilePath(const StringMap& values, const LOTicketParam& ticket);
-  // The delivered preview of a result: its "PreviewFilePath" without the
-  // last "_" part in the resolved previewOutputFolder, with the extension of
-  // previewFileFormat.
-  QK_TString ResolvePreviewFilePath(const StringMap& values, const LOTicketParam& ticket);
+  // The delivered preview of the result `baseName` (its manufacturing
+  // file's name as the ticket's values make it) in the resolved
+  // previewOutputFolder, with the extension of previewFileFormat; nothing
+  // is made.
+  QK_TURL ResolvePreviewFilePath(const QK_TString& baseName, const LOTicketParam& ticket);
   // The image kind ExportImage takes for a previewFileFormat ("JPEG" or
   // "PNG", any case) and the extension it gets; 0 and "" for any other.
   static std::int16_t GetPreviewKind(const QK_TString& format, QK_TString& extension);

@@ -14,9 +14,6 @@ namespace {
 // blanks or other escaped characters is named as the file system names it.
 QK_TString LocalFileOf(const QK_TString& location) { return QK_TURL::FromString(location).LocalName(); }
 
-// The path as the CAD application's save takes it, with "\" separators.
-QK_TString SavePathOf(const QK_TString& location) { return LocalFileOf(location).ReplaceChars('/', '\\'); }
-
 }  // namespace
 
 int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, Reservation& mfg,
@@ -29,7 +26,7 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
   SetOption72(1);
   SetOption36(0);
 
-  const QK_TString outputPath = SavePathOf(mfg.Location().ToString());
+  const QK_TString outputPath = mfg.Location().LocalName();
   Report(Severity::kInformation, "shapejobs.message.opendesign", QK_TAny(outputPath));
   if (SaveDesign(outputPath) == Status::kDoneWithRemarks) warning = 1;
   // A file the save did not make is not this run's, whatever stood there.

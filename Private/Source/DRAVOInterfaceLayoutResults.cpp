@@ -14,9 +14,6 @@ namespace CAD {
 
 namespace {
 
-// The input file's name with the separator that joins it to a folder.
-const QK_TString kInputFileChild = QK_TString("/") + kInputFileName;
-
 // The preview formats of a layout ticket and what ExportImage makes of them.
 struct PreviewFormat {
   const char* name;
@@ -79,27 +76,13 @@ int SelectSmallest(const std::vector<std::shared_ptr<StringMap>>& values, const 
   return best;
 }
 
-// The part of `path` from its last "/" on, the "/" included (a path
-// without one is a name by itself), cut before its last "_" `cuts` times.
-// Only the name is cut: an "_" of a folder is no part of it.
-QK_TString NameWithoutParts(const QK_TString& path, int cuts) {
-  const std::size_t slash = path.FindLast('/');
-  QK_TString name = slash == QK_TString::npos ? QK_TString("/") + path : path.Substring(slash);
-  for (int i = 0; i < cuts; ++i) {
-    const std::size_t underscore = name.FindLast('_');
-    if (underscore != QK_TString::npos) name = name.Substring(0, underscore);
-  }
-  return name;
-}
-
-// The file `name` (from its "/" on, or the input file's name when `name`
-// is only the separator) with `extension` in the resolved output folder.
-// Nothing is made: the result is only named here.
-QK_TURL DeliveredLocation(DRAVOInterface& cad, const QK_TString& folderText, const TicketPathParameter& folder,
-                          const QK_TString& name, const QK_TString& extension) {
-  const QK_TURL location = cad.ResolveOutputFolder(folderText, folder);
-  const QK_TString child = name == "/" ? cad.ResolveLayoutName(kInputFileChild) : name;
-  return FileIn(location, child.Substring(1) + extension, kMFGFileName);
+// `path` with the extension of the ticket's preview format; a format
+// without one leaves the path as it is.
+QK_TURL WithPreviewExtension(QK_TURL path, const LOTicketParam& ticket) {
+  QK_TString extension;
+  DRAVOInterface::GetPreviewKind(ticket.previewFileFormat, extension);
+  if (!extension.Empty()) DRAVOInterface::ChangeExtension(path, extension);
+  return path;
 }
 
 }  // namespace
@@ -118,17 +101,9 @@ int DRAVOInterface::SelectLowestScrapResult(const std::vector<std::shared_ptr<St
   return SelectSmallest(values, designs, customValues, bestValues, bestDesign, bestCustomValues, ScrapScore, AnyResult);
 }
 
-QK_TString DRAVOInterface::ResolveMFGFilePath(const StringMap& values, const LOTicketParam& ticket) {
-  // A production nest's file carries two parts of its own: the run's number and the rotation.
-  const QK_TString name = NameWithoutParts(ValueOf(values, "MFGFilePath"), 2);
-  return DeliveredLocation(*this, ticket.mfgOutputFolder, kMFGFolder, name, kManufacturingExtension).ToString();
-}
-
-QK_TString DRAVOInterface::ResolvePreviewFilePath(const StringMap& values, const LOTicketParam& ticket) {
-  const QK_TString name = NameWithoutParts(ValueOf(values, "PreviewFilePath"), 1);
-  QK_TString extension;
-  GetPreviewKind(ticket.previewFileFormat, extension);
-  return DeliveredLocation(*this, ticket.previewOutputFolder, kPreviewFolder, name, extension).ToString();
+QK_TURL DRAVOInterface::ResolvePreviewFilePath(const QK_TString& baseName, const LOTicketParam& ticket) {
+  const QK_TURL folder = ResolveOutputFolder(ticket.previewOutputFolder, kPreviewFolder);
+  return WithPreviewExtension(FileIn(folder, baseName, kMFGFileName), ticket);
 }
 
 std::int16_t DRAVOInterface::GetPreviewKind(const QK_TString& format, QK_TString& extension) {
@@ -149,12 +124,9 @@ std::int16_t DRAVOInterface::ExportLayoutPreview(std::int16_t kind, const QK_TSt
 
 QK_TURL DRAVOInterface::EntryPreviewLocation(const QK_TString& baseName, const QK_TURL& tryFolder,
                                              const LOTicketParam& ticket) {
-  QK_TURL path =
-      ticket.layoutForProduction ? FileIn(tryFolder, baseName, kMFGFileName) : MakePreviewOutputPath(ticket, baseName);
-  QK_TString extension;
-  GetPreviewKind(ticket.previewFileFormat, extension);
-  if (!extension.Empty()) ChangeExtension(path, extension);
-  return path;
+  return WithPreviewExtension(
+      ticket.layoutForProduction ? FileIn(tryFolder, baseName, kMFGFileName) : MakePreviewOutputPath(ticket, baseName),
+      ticket);
 }
 
 int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& ticket,

@@ -303,15 +303,18 @@ void LayoutRun::RunNest(Entry& entry, std::int16_t orientation, double rotation,
   (*nest.result.values)[QK_TString("NestingType")] = DRAVOInterface::GetNestingTypeCode(nestingType);
   cad.GetLayoutObject();
   LayoutObjectHold held(cad);
-  // A folder of its own per nest: the file delivered is the nest that was scored.
-  const QK_TURL nestFolder = FileIn(tryFolder, QK_TString::Format("nest%d", ++nestFolders), "nest folder");
+  // A folder of its own per nest: the file delivered is the nest that was
+  // scored. The nest's files there take its number, not the delivered name:
+  // their added parts must not make a name that fits too long.
+  const QK_TString nestName = QK_TString::Format("nest%d", ++nestFolders);
+  const QK_TURL nestFolder = FileIn(tryFolder, nestName, "nest folder");
   MakeFolder(nestFolder);
   QK_TURL mfg = nest.kept ? nest.location : QK_TURL();
   int code = 0;
   int passResult = NestPassResult::kClean;
   QK_TString nestingTypeSwap = kFalse;
   QK_TString gutterSwap = kFalse;
-  cad.RunNesting(record, nest.baseName, mfg, ticket, !nest.kept, nestFolder, rotation, code, nestingType, entry.names,
+  cad.RunNesting(record, nestName, mfg, ticket, !nest.kept, nestFolder, rotation, code, nestingType, entry.names,
                  orientation, entry.designCode, nestingTypeSwap, gutterSwap, ticket.designPath, entry.namedDesign,
                  entry.pathDesign, timeScript, passResult);
   if (passResult != NestPassResult::kClean) warning = 1;
@@ -381,9 +384,10 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   // at its place before.
   if (!production && nest.mfgFile.WrittenIfThere()) mfgContext.AddOutputFile(nest.location, QK_TString());
   if (production) {
-    // Named now, with this nest's values; made only if it is the one chosen.
-    nest.result.mfgFile = QK_TURL(cad.ResolveMFGFilePath(values, ticket));
-    if (ticket.generatePreview) nest.result.previewFile = QK_TURL(cad.ResolvePreviewFilePath(values, ticket));
+    // Named as outside production, with this nest's values; made only if it
+    // is the one chosen.
+    nest.result.mfgFile = nest.location;
+    if (ticket.generatePreview) nest.result.previewFile = cad.ResolvePreviewFilePath(nest.baseName, ticket);
   }
   results.push_back(nest.result);
 }

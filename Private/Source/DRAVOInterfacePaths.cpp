@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "DRAVOInterface.h"
-#include "FileNameParts.h"
 #include "QK_EException.h"
 #include "QK_TFile.h"
 #include "ShapejobCodes.h"
@@ -17,9 +16,6 @@
 namespace CAD {
 
 namespace {
-
-// Makes each manufacturing file of a production layout a new one.
-const QK_TString kProductionNumber(L"_<<autonr1/>>");
 
 // The extensions of the files the CAD operations write or open, which an
 // output location loses when it is given another one.
@@ -87,13 +83,7 @@ QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const 
 }
 
 QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName) {
-  QK_TString name = record.mfgOutputFileName;
-  if (record.layoutForProduction) {
-    const QK_TString stem = StemOf(name);
-    const bool manufacturing = !stem.Empty() && ExtensionOf(name).EqualsIgnoreCase(kManufacturingExtension);
-    name = (manufacturing ? stem : name) + kProductionNumber;
-  }
-  outputName = ResolveLayoutName(name, "Veltrop: %s failed to resolve:");
+  outputName = ResolveLayoutName(record.mfgOutputFileName, "Veltrop: %s failed to resolve:");
   const QK_TURL folder = ResolveOutputFolder(record.mfgOutputFolder, kMFGFolder);
   if (outputName.Empty()) outputName = ResolveLayoutName(kInputFileName);
   QK_TURL result = FileIn(folder, outputName, kMFGFileName);

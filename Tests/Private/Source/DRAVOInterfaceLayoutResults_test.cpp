@@ -69,8 +69,6 @@ class ResultPathTest : public OperationTest {
  protected:
   ResultPathTest() {
     task.GetTName().Define("out", QK_TString(folder.path()));
-    task.GetTName().Define("file", "order-7");
-    ticket.mfgOutputFolder = "<out/>/mfg";
     ticket.previewOutputFolder = "<out/>/preview";
     ticket.previewFileFormat = "PNG";
   }
@@ -81,25 +79,20 @@ class ResultPathTest : public OperationTest {
   CAD::StringMap values;
 };
 
-TEST_F(ResultPathTest, TheManufacturingFileLosesTwoTrailingPartsThePreviewOne) {
-  values["MFGFilePath"] = "file:///tmp/try/7/sheet_a_2_180.MFG";
-  values["PreviewFilePath"] = "file:///tmp/try/sheet_a_2.JPG";
-  EXPECT_EQ(cad.ResolveMFGFilePath(values, ticket).str(), Url("mfg/sheet_a.MFG"));
-  EXPECT_FALSE(std::filesystem::exists(folder.File("mfg"))) << "named only: made for the result delivered";
-  EXPECT_EQ(cad.ResolvePreviewFilePath(values, ticket).str(), Url("preview/sheet_a.PNG"));
+TEST_F(ResultPathTest, APreviewTakesItsResultsNameWithTheFormatsExtension) {
+  EXPECT_EQ(cad.ResolvePreviewFilePath("sheet_a", ticket).ToString().str(), Url("preview/sheet_a.PNG"));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("preview"))) << "named only: made for the result delivered";
   ticket.previewFileFormat = "jpeg";
-  EXPECT_EQ(cad.ResolvePreviewFilePath(values, ticket).str(), Url("preview/sheet_a.JPG"));
+  EXPECT_EQ(cad.ResolvePreviewFilePath("sheet_a.MFG", ticket).ToString().str(), Url("preview/sheet_a.JPG"));
   ticket.previewFileFormat = "GIF";
-  EXPECT_EQ(cad.ResolvePreviewFilePath(values, ticket).str(), Url("preview/sheet_a"));
-  values["MFGFilePath"] = "/tmp/try/7/_2_180.MFG";
-  EXPECT_EQ(cad.ResolveMFGFilePath(values, ticket).str(), Url("mfg/order-7.MFG")) << "only the two parts";
+  EXPECT_EQ(cad.ResolvePreviewFilePath("sheet_a", ticket).ToString().str(), Url("preview/sheet_a"));
   EXPECT_THAT(task.Messages(), ElementsAre());
 }
 
 TEST_F(ResultPathTest, AFolderWithoutValueIsReportedAndThrown) {
-  ticket.mfgOutputFolder = "<nowhere/>";
+  ticket.previewOutputFolder = "<nowhere/>";
   try {
-    cad.ResolveMFGFilePath(values, ticket);
+    cad.ResolvePreviewFilePath("sheet", ticket);
     FAIL() << "no exception";
   } catch (const QK_EException& e) {
     EXPECT_EQ(e.QK_Message().str(), "Veltrop: <nowhere/> failed to resolved:");

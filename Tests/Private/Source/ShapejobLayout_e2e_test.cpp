@@ -515,6 +515,40 @@ TEST_F(LayoutTest, ProductionDeliversTheChosenResultInItsOwnFolders) {
       << "a folder for the chosen result only";
 }
 
+// A result is named alike in both modes: its name decoded on disk and named
+// once as a URL in the report, a name as long as the file system allows
+// (the nests of both rotations run under it), a counter in its folder
+// counted as often.
+TEST_F(LayoutTest, AResultIsNamedAlikeInBothModes) {
+  const std::string longest(251, 'n');  // 255 bytes with ".MFG"
+  const struct {
+    std::string name, formatClass, folder, file;
+  } cases[] = {
+      {"<formatclass/>", "Folding cartons", "mfg", "Folding cartons"},
+      {longest, "FC-1", "mfg", longest},
+      {"sheet", "FC-1", "n<<autonr1/>>", "sheet"},
+  };
+  for (const auto& c : cases) {
+    for (const char* production : {"false", "true"}) {
+      SCOPED_TRACE(c.file.substr(0, 20) + " production " + production);
+      fs::remove_all(Out(""));
+      parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
+      parameters_["MFG_OUTPUT_FILE_NAME"] = c.name;
+      parameters_["MFG_OUTPUT_FOLDER"] = Out(c.folder);
+      const ProgramRun run = Run({{{"Format Class", c.formatClass}}});
+      EXPECT_EQ(run.status, 0) << Printed(run);
+      if (run.status != 0) continue;
+      const std::string mfg = Out(c.folder == "mfg" ? "mfg" : "n1") + "/" + c.file + ".MFG";
+      const std::string preview = Out("preview/" + c.file + ".PNG");
+      EXPECT_TRUE(fs::exists(mfg) && IsPng(preview));
+      EXPECT_EQ(run.Starting("output ").size(), 3u);
+      const Values result = ReportElements(Report(), "Result").at(0);
+      EXPECT_EQ(result.at("MFGFilePath"), QK_TURL::FromLocalPath(QK_TString(mfg)).ToString().str());
+      EXPECT_EQ(result.at("PreviewFilePath"), QK_TURL::FromLocalPath(QK_TString(preview)).ToString().str());
+    }
+  }
+}
+
 // Two inputs of one ticket that name the same files: the second input's
 // result takes "_<Id>" as a second result of one input would, its report a
 // name of its own, and nothing of the first input is replaced; in both
@@ -613,6 +647,17 @@ TEST_F(LayoutTest, AFailedProductionPreviewDeliversNoFileThatStandsThere) {
   EXPECT_EQ(run.Starting("output "),
             (std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG"), "output Warning " + Report()}));
   EXPECT_EQ(ReadFile(Out("preview/sheet.PNG")), "an earlier run's preview");
+}
+
+// A production save that fails names the file it could not write as every
+// other line names a path.
+TEST_F(LayoutTest, AFailedProductionSaveNamesItsFile) {
+  parameters_["IS_LAYOUT_FOR_PRODUCTION"] = "true";
+  fs::create_directories(Out("mfg/sheet.MFG"));
+  const ProgramRun run = Run({{}});
+  EXPECT_TRUE(Failed(run));
+  EXPECT_EQ(run.Starting("log \"SaveDesignFailed: ").size(), 1u);
+  EXPECT_FALSE(run.Starting("log \"SaveDesignFailed: " + Out("mfg/sheet.MFG") + " (").empty()) << Printed(run);
 }
 
 }  // namespace
