@@ -70,7 +70,7 @@ QK_TString DRAVOInterface::ResolvePathNames(const QK_TString& text, const char* 
 }
 
 QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter) {
-  return ResolveTicketPath(ResolvePathNames(folderText, parameter.name), parameter, reporter);
+  return ResolveTicketPath(ResolvePathNames(folderText, parameter.name), parameter, quiet_ ? nullptr : reporter);
 }
 
 QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName) {
