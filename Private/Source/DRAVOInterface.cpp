@@ -1,6 +1,9 @@
 #include "DRAVOInterface.h"
 
+#include <utility>
+
 #include "FileNameParts.h"
+#include "QK_EException.h"
 #include "TW_TTask.h"
 
 namespace CAD {
@@ -70,15 +73,28 @@ QK_TURL DRAVOInterface::DocPlotLocation(const QK_TURL& beside, const QK_TString&
 }
 
 void DRAVOInterface::Report(int severity, const char* key) {
-  if (reporter != nullptr) reporter->AddMessage(severity, key);
+  if (reporter != nullptr && !quiet_) reporter->AddMessage(severity, key);
 }
 
 void DRAVOInterface::Report(int severity, const char* key, const QK_TAny& value) {
-  if (reporter != nullptr) reporter->AddMessage(severity, key, value);
+  if (reporter != nullptr && !quiet_) reporter->AddMessage(severity, key, value);
 }
 
 void DRAVOInterface::Report(int severity, const char* key, const QK_TAny& first, const QK_TAny& second) {
-  if (reporter != nullptr) reporter->AddMessage(severity, key, first, second);
+  if (reporter != nullptr && !quiet_) reporter->AddMessage(severity, key, first, second);
+}
+
+std::optional<QK_TURL> DRAVOInterface::QuietMFGOutputPath(const LOTicketParam& record) {
+  const bool wasQuiet = std::exchange(quiet_, true);
+  std::optional<QK_TURL> location;
+  try {
+    QK_TString name;
+    location = MakeMFGOutputPath(record, name);
+  } catch (const QK_EException&) {
+    // Not resolvable with these values: no name to hold.
+  }
+  quiet_ = wasQuiet;
+  return location;
 }
 
 }  // namespace CAD

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -382,6 +383,9 @@ class DRAVOInterface {
   // (TicketPaths.h FileIn). Nothing is made: the folder of a result is made
   // when the result takes its place.
   QK_TURL MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName);
+  // MakeMFGOutputPath with the look-up values now, without a message:
+  // none when it fails (the nest of those values reports that itself).
+  std::optional<QK_TURL> QuietMFGOutputPath(const LOTicketParam& record);
   // The task's names in `text` resolved; a name without a value reports
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
   // `failure` (a format naming the text).
@@ -549,13 +553,13 @@ class DRAVOInterface {
   // CAD application's status.
   std::int16_t ExportLayoutPreview(std::int16_t kind, const QK_TString& path, std::int32_t grain);
   // The preview of one result at `location` (its EntryPreviewLocation, as
-  // the caller reserved it), when the ticket asks for previews: exported,
-  // reported and added to `previewContext`; in production only registered
-  // as a temporary file (the chosen result's preview comes at the end).
-  // The location goes to "PreviewFilePath". Returns 1 when the export
-  // failed (nothing is added then), else 0.
+  // the caller reserved it), when the ticket asks for previews: exported
+  // and reported (the caller's reservation judges whether it was written);
+  // in production only registered as a temporary file (the chosen result's
+  // preview comes at the end). The location goes to "PreviewFilePath".
+  // Returns 1 when the export failed, else 0.
   int WriteEntryPreview(const QK_TURL& location, const LOTicketParam& ticket, const LayoutTemplateNames& names,
-                        StringMap& values, TW_TTaskOutput& previewContext);
+                        StringMap& values);
   // Opens the result's manufacturing file, sets the database people on a
   // conventional server, saves it at `mfg` and exports the preview at
   // `preview` (none without it), each reservation marked written once its
@@ -616,6 +620,8 @@ class DRAVOInterface {
   // The running layout's look-up handler (null outside a layout call),
   // whose values ResolveOutputFolder binds into the folders.
   NTLookupHandler* layoutValues = nullptr;
+  // Messages are held back while a location is only looked at.
+  bool quiet_ = false;
 
  private:
   // Steps of the run-standard operations.

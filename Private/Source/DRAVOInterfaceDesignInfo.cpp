@@ -167,6 +167,7 @@ int DesignInfoExport::ExportDesign(QK_TString& text) {
   Pass pass;
   pass.reference = cad_.MakeDesignInfoReference(record_);
   if (pass.reference.Empty()) QK_THROW(EmptyDesignNameException(QK_TString("The Design Name is empty")));
+  Document();  // held before it is written, so that the write is judged against what stood there
   OpenDesign(pass, record_.commandScript, text);
 
   pass.thumbnail = output_;
@@ -223,7 +224,7 @@ int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& te
     WriteXmlDocument(*document, documentFile);
     DRAVOInterface::AppendToResultsDocument(output_, documentFile, appended);
     // The document stands, this run's, from its first design on.
-    Document().WrittenIfThere();
+    Document().Written();
   }
   if (appended == 0) QK_THROW(NoDesignInfoExportedException());
   Register();
@@ -279,7 +280,7 @@ void DesignInfoExport::ExportImages(Pass& pass, const DesignSettings& settings) 
     Report(Severity::kWarning, "shapejobs.message.exportthumbnailfailed", QK_TAny(cad_.GetErrorString()),
            QK_TAny(path));
   } else {
-    thumbnail.Written();
+    thumbnail.Written();  // judged by the file: a done that wrote nothing leaves a file from before unrecorded
   }
   if (design) {
     pass.printItems =

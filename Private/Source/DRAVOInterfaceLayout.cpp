@@ -26,6 +26,9 @@ const int kTurnedNestsVersion[] = {20, 0, 1};
 
 const QK_TString kReportExtension(L".XML");
 
+// The task's counter names ("autonr1", "autonr3") begin so.
+const char kCounterName[] = "autonr";
+
 // The numbers of the first dotted number in `text` ("FolvaneCAD 24.1" gives
 // 24 and 1); none when the text holds no digit.
 std::vector<long> VersionNumbers(const std::string& text) {
@@ -58,21 +61,23 @@ LayoutResultLists ToResultLists(const std::vector<LayoutResult>& results) {
 
 ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id,
                                TW_TTask* log) {
+  // The names themselves are free when the ticket gives them to this result;
+  // an "_<id>" name passes over every name the ticket gives.
   const auto taken = [&](const QK_TString& suffix) {
-    return delivered.Taken(DeliveredLocations::WithSuffix(mfg, suffix)) ||
-           (preview != nullptr && delivered.Taken(DeliveredLocations::WithSuffix(*preview, suffix)));
+    const auto free = [&](const QK_TURL& location) {
+      const QK_TURL named = DeliveredLocations::WithSuffix(location, suffix);
+      return suffix.Empty() ? delivered.Free(named) : !delivered.Taken(named);
+    };
+    return !free(mfg) || (preview != nullptr && !free(*preview));
   };
   QK_TString suffix;
   for (int tries = 1; taken(suffix); ++tries) {
     suffix = tries == 1 ? QK_TString::Format("_%d", id) : QK_TString::Format("_%d_%d", id, tries);
   }
-  // Both names are free: each reservation is of the name itself.
   ResultFiles files;
-  if (!suffix.Empty()) delivered.LogEarlierInput(mfg, DeliveredLocations::WithSuffix(mfg, suffix), log);
-  files.mfg = delivered.Reserve(DeliveredLocations::WithSuffix(mfg, suffix));
+  files.mfg = delivered.ReserveInstead(mfg, DeliveredLocations::WithSuffix(mfg, suffix), log);
   if (preview != nullptr) {
-    if (!suffix.Empty()) delivered.LogEarlierInput(*preview, DeliveredLocations::WithSuffix(*preview, suffix), log);
-    files.preview = delivered.Reserve(DeliveredLocations::WithSuffix(*preview, suffix));
+    files.preview = delivered.ReserveInstead(*preview, DeliveredLocations::WithSuffix(*preview, suffix), log);
   }
   return files;
 }
@@ -121,9 +126,32 @@ int LayoutRun::Run(const StringMapList& entries) {
   if (task != nullptr) task->RegisterTempFile(tryFolder);
   timeScript = cad.WriteTimeScript();
 
+  HoldGivenNames(entries);
   for (const StringMap& values : entries) RunEntry(values);
   Finish();
   return warning;
+}
+
+void LayoutRun::HoldGivenNames(const StringMapList& entries) {
+  // A name that takes a new number each time it is resolved names no two
+  // results alike; resolving it here would use up its numbers. Production
+  // delivers one result.
+  if (ticket.layoutForProduction || ticket.mfgOutputFileName.Find(kCounterName) != QK_TString::npos ||
+      ticket.mfgOutputFolder.Find(kCounterName) != QK_TString::npos) {
+    return;
+  }
+  std::vector<QK_TURL> named;
+  for (const StringMap& values : entries) {
+    handler.formatClass = ValueOf(values, "Format Class");
+    for (const QK_TString& nestingType : ticket.nestingTypes) {
+      handler.nestingType = nestingType;
+      for (const std::int16_t grain : {Orientation::kVertical, Orientation::kHorizontal}) {
+        handler.grainDirection = grain;
+        if (std::optional<QK_TURL> location = cad.QuietMFGOutputPath(ticket)) named.push_back(*location);
+      }
+    }
+  }
+  delivered->HoldNames(named);
 }
 
 void LayoutRun::Finish() {
@@ -155,8 +183,7 @@ void LayoutRun::Finish() {
     task->AddTaskOutputContext(mfgContext);
     if (ticket.generatePreview) task->AddTaskOutputContext(previewContext);
   }
-  if (!reported) return;
-  report.Written();
+  if (!reported || !report.Written()) return;
   TW_TTaskOutput& context = warning == 0 ? reportContext : warningContext;
   context.AddOutputFile(location, QK_TString());
   if (task != nullptr) task->AddTaskOutputContext(context);

@@ -30,7 +30,7 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
   Report(Severity::kInformation, "shapejobs.message.opendesign", QK_TAny(outputPath));
   if (SaveDesign(outputPath) == Status::kDoneWithRemarks) warning = 1;
   // A file the save did not make is not this run's, whatever stood there.
-  mfg.WrittenIfThere();
+  mfg.Written();
 
   if (preview != nullptr) {
     QK_TString extension;

@@ -130,8 +130,7 @@ QK_TURL DRAVOInterface::EntryPreviewLocation(const QK_TString& baseName, const Q
 }
 
 int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& ticket,
-                                      const LayoutTemplateNames& names, StringMap& values,
-                                      TW_TTaskOutput& previewContext) {
+                                      const LayoutTemplateNames& names, StringMap& values) {
   if (!ticket.generatePreview) return 0;
   QK_TString extension;
   const std::int16_t kind = GetPreviewKind(ticket.previewFileFormat, extension);
@@ -146,8 +145,6 @@ int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& 
       // A preview that was not made is no output of the task.
       Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(GetErrorString()));
       warning = 1;
-    } else {
-      previewContext.AddOutputFile(path, QK_TString());
     }
   }
   values[QK_TString("PreviewFilePath")] = path.ToString();

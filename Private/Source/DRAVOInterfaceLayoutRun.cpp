@@ -171,10 +171,11 @@ void LayoutRun::RunOrientation(Entry& entry, std::int16_t orientation) {
     const int best = SelectBest(pass);
     for (int i = 0; i < static_cast<int>(pass.size()); ++i) {
       // A search nest saved where results go is none unless it is the best:
-      // removed when the run wrote it (a file from before stays). Its
-      // reservations end with the pass.
+      // its file is removed when its save wrote it (that save replaced what
+      // stood at the name before; a save that wrote nothing leaves what
+      // stands there). Its reservations end with the pass.
       if (!pass[i].kept || i == best) continue;
-      if (pass[i].mfgFile.WrittenIfThere()) delivered->RemoveWritten(pass[i].location);
+      if (pass[i].mfgFile.Written()) delivered->RemoveWritten(pass[i].location);
     }
     if (best < 0) return;
     Nest& chosen = pass[static_cast<std::size_t>(best)];
@@ -370,10 +371,12 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   // otherwise the preview goes where its reservation holds.
   const QK_TURL preview =
       production ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : nest.previewFile.Location();
-  if (cad.WriteEntryPreview(preview, ticket, entry.names, values, previewContext) != 0) {
+  // Only a preview the export wrote is an output (none is reserved in
+  // production or without previews).
+  if (cad.WriteEntryPreview(preview, ticket, entry.names, values) != 0) {
     warning = 1;
-  } else {
-    nest.previewFile.Written();  // exported (none is reserved in production or without previews)
+  } else if (nest.previewFile.Written()) {
+    previewContext.AddOutputFile(preview, QK_TString());
   }
   if (!production) {
     values[QK_TString("MFGFilePath")] = nest.location.ToString();
@@ -382,7 +385,7 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   cad.CloseDesign();
   // A file the save did not make is no output of the task, whatever stood
   // at its place before.
-  if (!production && nest.mfgFile.WrittenIfThere()) mfgContext.AddOutputFile(nest.location, QK_TString());
+  if (!production && nest.mfgFile.Written()) mfgContext.AddOutputFile(nest.location, QK_TString());
   if (production) {
     // Named as outside production, with this nest's values; made only if it
     // is the one chosen.

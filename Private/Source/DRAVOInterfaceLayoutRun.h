@@ -59,9 +59,10 @@ struct ResultFiles {
 
 // Reserves `mfg` and `preview` (none when it is null) of result `id` under
 // one suffix: the names themselves unless the record holds either, else
-// "_<id>", then "_<id>_<n>" from n = 2, the first under which both are free;
-// a line in `log` (when there is one) names each file that was asked for
-// and the one it is instead.
+// "_<id>", then "_<id>_<n>" from n = 2, the first under which both are free
+// (an "_<id>" name passes over the names the ticket gives); a line in `log`
+// (when there is one) names each file that was asked for and the one it is
+// instead, once that file is written.
 ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id,
                                TW_TTask* log = nullptr);
 
@@ -124,6 +125,10 @@ class LayoutRun {
  private:
   // Installs the handler for each look-up name the task defines.
   void InstallLookupHandler();
+  // Holds the manufacturing file each entry's results are named with its
+  // own values (each nesting type and grain), so that no "_<id>" name
+  // chosen for another result takes it.
+  void HoldGivenNames(const StringMapList& entries);
   int NextResultId() const { return static_cast<int>(results.size()) + 1; }
 
   // Template, parameters, grain, design, then the nests of every grain

@@ -79,7 +79,7 @@ QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const 
     const BindingScope binding(layoutValues, values);
     text = ResolveLayoutName(folderText);
   }
-  return ResolveBoundTicketPath(text, values, parameter, reporter);
+  return ResolveBoundTicketPath(text, values, parameter, quiet_ ? nullptr : reporter);
 }
 
 QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName) {

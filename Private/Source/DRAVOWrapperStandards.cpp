@@ -135,7 +135,7 @@ int DravoDriver::GenerateDocPlots(const PlotTargets& targetOf, PlotList& plots, 
     // Written, if only with remarks: no later plot of the run takes its
     // name. A plot that answers done and writes nothing (a menu that is not
     // plotted) keeps no name from later ones.
-    if (status == Status::kDone || status == Status::kDoneWithRemarks) image.WrittenIfThere();
+    if (status == Status::kDone || status == Status::kDoneWithRemarks) image.Written();
     return status;
   };
 

@@ -60,17 +60,13 @@ Reservation::Stamp Reservation::StampOf(const QK_TURL& location) {
 Reservation::Reservation(DeliveredLocations* record, QK_TURL location)
     : record_(record), location_(std::move(location)), before_(StampOf(location_)) {}
 
-bool Reservation::WrittenIfThere() {
-  const Stamp now = StampOf(location_);
-  if (now.present && !(now == before_)) Written();
-  return written_;
-}
-
 Reservation::Reservation(Reservation&& other) noexcept
     : record_(std::exchange(other.record_, nullptr)),
       location_(std::move(other.location_)),
       before_(other.before_),
-      written_(other.written_) {}
+      written_(other.written_),
+      log_(other.log_),
+      owedLine_(std::move(other.owedLine_)) {}
 
 Reservation& Reservation::operator=(Reservation&& other) noexcept {
   if (this != &other) {
@@ -79,16 +75,24 @@ Reservation& Reservation::operator=(Reservation&& other) noexcept {
     location_ = std::move(other.location_);
     before_ = other.before_;
     written_ = other.written_;
+    log_ = other.log_;
+    owedLine_ = std::move(other.owedLine_);
   }
   return *this;
 }
 
 Reservation::~Reservation() { Release(); }
 
-void Reservation::Written() {
-  if (record_ == nullptr || written_) return;
+bool Reservation::Written() {
+  if (record_ == nullptr || written_) return written_;
+  // A driver's "done" says nothing: only a file that was not there so
+  // when the location was reserved is the one this run's write made.
+  const Stamp now = StampOf(location_);
+  if (!now.present || now == before_) return false;
   record_->MarkWritten(location_);
   written_ = true;
+  if (log_ != nullptr && !owedLine_.Empty()) log_->Log(owedLine_);
+  return true;
 }
 
 void Reservation::Release() {
@@ -121,6 +125,11 @@ bool DeliveredLocations::Taken(const QK_TURL& location) const {
   return locations_.find(ResolvedPath(location)) != locations_.end();
 }
 
+bool DeliveredLocations::Free(const QK_TURL& location) const {
+  const auto found = locations_.find(ResolvedPath(location));
+  return found == locations_.end() || found->second.state == State::kNamed;
+}
+
 Reservation DeliveredLocations::Reserve(const QK_TURL& location, TW_TTask* log) {
   return ReserveFree(location, log, true);
 }
@@ -130,41 +139,54 @@ Reservation DeliveredLocations::ReserveDerived(const QK_TURL& location, TW_TTask
 }
 
 Reservation DeliveredLocations::ReserveFree(const QK_TURL& location, TW_TTask* log, bool named) {
+  if (named ? Free(location) : !Taken(location)) return ReserveAt(location);
   const std::string path = ResolvedPath(location);
-  const auto found = locations_.find(path);
-  if (found == locations_.end() || (named && found->second.state == State::kNamed)) {
-    const bool held = found != locations_.end() && found->second.held;
-    locations_[path] = {input_, State::kReserved, held};
-    return Reservation(this, location);
-  }
-  const bool earlierInput = found->second.input < input_;
+  const bool earlierInput = locations_.at(path).input < input_;
   // The names of one location go on from the last one given, so that many
   // outputs naming one file each take one look, not one per earlier name.
   unsigned int& n = lastSuffix_[path];
   n = std::max(n, input_);
   QK_TURL free = WithSuffix(location, QK_TString::Format("_%u", n));
   while (Taken(free)) free = WithSuffix(location, QK_TString::Format("_%u", ++n));
-  LogTaken(location, free, earlierInput, log);
-  locations_[ResolvedPath(free)] = {input_, State::kReserved};
-  return Reservation(this, free);
+  Reservation reservation = ReserveAt(free);
+  OweTakenLine(reservation, location, earlierInput, log);
+  return reservation;
 }
 
-void DeliveredLocations::LogTaken(const QK_TURL& asked, const QK_TURL& given, bool earlierInput, TW_TTask* log) const {
+Reservation DeliveredLocations::ReserveAt(const QK_TURL& location) {
+  Holder& holder = locations_[ResolvedPath(location)];
+  holder.input = input_;
+  holder.state = State::kReserved;
+  return Reservation(this, location);
+}
+
+Reservation DeliveredLocations::ReserveInstead(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log) {
+  Reservation reservation = ReserveAt(given);
+  const auto found = locations_.find(ResolvedPath(asked));
+  if (!(asked == given) && found != locations_.end() && found->second.state != State::kNamed) {
+    OweTakenLine(reservation, asked, found->second.input < input_, log);
+  }
+  return reservation;
+}
+
+void DeliveredLocations::OweTakenLine(Reservation& given, const QK_TURL& asked, bool earlierInput,
+                                      TW_TTask* log) const {
   if (log == nullptr) return;
   const char* format = earlierInput ? "An earlier input of the ticket delivered %s: this input's output is %s"
                                     : "Another output of this input is %s: this one is %s";
-  log->Log(QK_TString::Format(format, AbsolutePath(asked).c_str(), AbsolutePath(given).c_str()));
-}
-
-void DeliveredLocations::LogEarlierInput(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log) const {
-  const auto found = locations_.find(ResolvedPath(asked));
-  if (found != locations_.end() && found->second.input < input_) LogTaken(asked, given, true, log);
+  given.log_ = log;
+  given.owedLine_ = QK_TString::Format(format, AbsolutePath(asked).c_str(), AbsolutePath(given.Location()).c_str());
 }
 
 bool DeliveredLocations::RemoveWritten(const QK_TURL& location) {
   const auto found = locations_.find(ResolvedPath(location));
   if (found == locations_.end() || found->second.state != State::kWritten) return false;
-  locations_.erase(found);
+  // A name the ticket holds stays held for the outputs that name it.
+  if (found->second.held) {
+    found->second.state = State::kNamed;
+  } else {
+    locations_.erase(found);
+  }
   std::error_code error;
   return fs::remove(fs::path(location.LocalName().str()), error);
 }

@@ -2,14 +2,19 @@
 // that wrote it, and the one way to a location to write an output at.
 //
 // A writer asks Reserve for its location and gets a Reservation: it writes
-// at the reservation's location, and marks it Written once the file stands
-// there. A reservation that ends unmarked gives its name back, on every
-// path, exceptions included, so that a file not written is never recorded.
+// at the reservation's location, and calls Written once its write is done.
+// Written judges by the file, never by a driver's answer: the location
+// counts as this run's only when a file stands there that is not the one
+// that stood there when it was reserved. A reservation that ends unwritten
+// gives its name back, on every path, exceptions included, so that a file
+// not written is never recorded, and never removed as this run's.
 //
 // No output of the run replaces another: a location the record holds
 // (reserved or written) is not handed out again; the writer gets the
 // location with "_N" before its extension instead, N the input's 1-based
-// position among the ticket's inputs, or the next N that is free. A name
+// position among the ticket's inputs, or the next N that is free; the line
+// that says so is printed once that file is written, so that no line names
+// a file that a failed write never made. A name
 // the ticket gives an output of the input that runs now is held for the
 // outputs that name it (Reserve): a name the run derives (ReserveDerived:
 // a print item's, a plot's, an image's) and every "_N" choice pass it by,
@@ -48,12 +53,12 @@ class Reservation {
 
   bool Empty() const { return record_ == nullptr; }
   const QK_TURL& Location() const { return location_; }
-  // The file stands at the location now: recorded as the input's.
-  void Written();
-  // Written, when a file stands at the location that did not stand there
-  // so when it was reserved (a new file, or one replaced or rewritten): for
-  // a writer that can answer done and write nothing. True when written.
-  bool WrittenIfThere();
+  // Records the location as the input's when a file stands there that did
+  // not stand there so when it was reserved (a new file, or one replaced or
+  // rewritten), and prints the line the reservation owes. True when written:
+  // a writer that answered done and wrote nothing leaves a file from before
+  // unrecorded.
+  bool Written();
   bool IsWritten() const { return written_; }
   // Gives the name back unless the file was written (what the end does).
   void Release();
@@ -74,6 +79,10 @@ class Reservation {
   QK_TURL location_;
   Stamp before_;
   bool written_ = false;
+  // The line that says why the location is not the one asked for, printed
+  // once it is written.
+  TW_TTask* log_ = nullptr;
+  QK_TString owedLine_;
 };
 
 class DeliveredLocations {
@@ -82,7 +91,6 @@ class DeliveredLocations {
   // now; it numbers the names that input takes. The names the previous
   // input's ticket gave and did not use are let go.
   void BeginInput(unsigned int position);
-  unsigned int InputPosition() const { return input_; }
 
   // The names the ticket itself gives the outputs of the input that runs
   // now: no "_N" choice takes one of them, so each holds the output it is
@@ -92,20 +100,21 @@ class DeliveredLocations {
   // A location the ticket names: `location` itself when the record holds
   // no file there (or holds only the ticket's name for it); otherwise its
   // first free "_N" name, and a line in `log` (when there is one) names
-  // both, absolute.
+  // both, absolute, once the file is written.
   Reservation Reserve(const QK_TURL& location, TW_TTask* log = nullptr);
   // A location the run derives from a name: the same, but a name the
   // ticket holds for an output is not free.
   Reservation ReserveDerived(const QK_TURL& location, TW_TTask* log = nullptr);
 
-  // The line Reserve writes when `asked` was not free and `given` is the
-  // name the writer takes instead, when an earlier input's file holds
-  // `asked` (a clash within one input is the writer's own numbering).
-  void LogEarlierInput(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log) const;
+  // `given`, a name the writer chose itself for `asked` (free for a name
+  // the ticket gives: see Free), reserved; when the record holds `asked`,
+  // the reservation owes the line that names both.
+  Reservation ReserveInstead(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log);
 
-  // Removes the file at `location` when this run wrote it there, and
-  // forgets it; a file from before, or one this run only reserved, stays.
-  // True when a file was removed.
+  // Removes the file at `location` when this run wrote it there (Written
+  // said so), and forgets it, keeping a hold the ticket gives the name; a
+  // file from before, or one this run only reserved, stays. True when a
+  // file was removed.
   bool RemoveWritten(const QK_TURL& location);
 
   // What a writer of `location` writes through: `output` (the ticket's own
@@ -117,6 +126,9 @@ class DeliveredLocations {
   // The record holds `location` (reserved, written or named): for a choice
   // of one suffix shared by several files, which are then reserved.
   bool Taken(const QK_TURL& location) const;
+  // `location` can be reserved as a name the ticket gives: the record
+  // holds no file there, or only the ticket's name for it.
+  bool Free(const QK_TURL& location) const;
 
   // `location` with `suffix` put before its extension (at the end of a name
   // without one).
@@ -132,7 +144,10 @@ class DeliveredLocations {
   };
 
   Reservation ReserveFree(const QK_TURL& location, TW_TTask* log, bool named);
-  void LogTaken(const QK_TURL& asked, const QK_TURL& given, bool earlierInput, TW_TTask* log) const;
+  // `location` reserved for the input that runs now, its hold kept.
+  Reservation ReserveAt(const QK_TURL& location);
+  // The reservation owes the line that says `asked` was taken and why.
+  void OweTakenLine(Reservation& given, const QK_TURL& asked, bool earlierInput, TW_TTask* log) const;
   void MarkWritten(const QK_TURL& location);
   void GiveBack(const QK_TURL& location);
 

@@ -119,9 +119,13 @@ bool ReadSignal(const QK_TString& word, std::optional<int>* signal) {
 }
 
 bool ReadWords(const QK_TString& text, std::optional<QK_TString>* first, std::optional<long>* status,
-               std::optional<int>* signal) {
+               std::optional<int>* signal, bool* skip) {
   for (const QK_TString& word : Split(text.ReplaceChars('\t', ' '), ' ')) {
     if (word.Empty()) continue;
+    if (word.EqualsIgnoreCase("skip") && !*skip) {
+      *skip = true;
+      continue;
+    }
     if (!ReadStatus(word, status) && !ReadFirst(word, first) && !ReadSignal(word, signal)) return false;
   }
   return true;
@@ -187,7 +191,8 @@ bool Scenario::ReadLine(const QK_TString& line, const DispatchTables& tables, QK
   std::optional<QK_TString> first;
   std::optional<long> status;
   std::optional<int> signal;
-  if (!ReadWords(rest, &first, &status, &signal) || (!status && !text && !signal)) {
+  bool skip = false;
+  if (!ReadWords(rest, &first, &status, &signal, &skip) || (!status && !text && !signal && !skip)) {
     *problem = "expected \"" + name + " status=N error=text\"";
     return false;
   }
@@ -203,6 +208,7 @@ bool Scenario::ReadLine(const QK_TString& line, const DispatchTables& tables, QK
   answer.hasError = error.has_value();
   answer.error = error.value_or(QK_TString());
   answer.signal = signal.value_or(0);
+  answer.skip = skip;
   std::vector<Line>& lines = forced_[row];
   auto same = std::find_if(lines.begin(), lines.end(), [&](const Line& known) { return known.first == first; });
   if (same != lines.end()) {

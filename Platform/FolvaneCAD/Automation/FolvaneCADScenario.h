@@ -13,6 +13,7 @@
 //   Layout.SetRotation status=2 first=180 error=The press cannot turn it
 //   Layout.AddOneup status=0
 //   Layout.QueryOneup44 status=3
+//   ExportThumbnail status=0 skip
 //   Version text=19.5.0
 //   FinalCheck status=2
 //
@@ -53,10 +54,15 @@
 // the error text, when given, becomes the last error text; a forced 0
 // without one sets "Forced failure of <name>".
 //
+// "skip" keeps the operation from being carried out whatever the status:
+// the forced status (0 without one) is answered and the error text, when
+// given, becomes the last error text. "ExportThumbnail status=0 skip" is an
+// export that answers done and writes nothing.
+//
 // "signal=TERM" or "signal=INT" raises that signal in the process just
 // before the call is carried out, as if the process were stopped from
 // outside while the CAD application works; the call then goes on as the
-// rest of the line says. A line needs a status, a text or a signal.
+// rest of the line says. A line needs a status, a text, "skip" or a signal.
 //
 // Objects without an error text of their own forget the text (the design
 // record hands it to its main control). Only those operations can be
@@ -86,7 +92,8 @@ struct ForcedAnswer {
   QK_TString text;
   bool hasError = false;
   QK_TString error;
-  int signal = 0;  // raised in the process before the call; 0 none
+  int signal = 0;     // raised in the process before the call; 0 none
+  bool skip = false;  // the operation is not carried out, whatever the status
 
   // 2 and more: the operation is not carried out.
   bool Fails() const { return hasStatus && status >= 2; }

@@ -89,6 +89,10 @@ Answer StandInObject::Run(const DispatchRow& row, const Arguments& args) {
     SetLastError(forced->hasError ? forced->error : QK_TString("Forced failure of ") + row.name);
     return Answer::StatusFor(row.result, forced->status);
   }
+  if (forced != nullptr && forced->skip) {
+    if (forced->hasError) SetLastError(forced->error);
+    return Answer::StatusFor(row.result, forced->status);
+  }
   Answer answer = Perform(row, args);
   if (forced == nullptr || !answer.IsSuccess()) return answer;
   if (forced->hasText) HandOutText(parameters, args, forced->text);

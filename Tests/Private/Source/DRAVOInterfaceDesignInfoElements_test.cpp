@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "DRAVOInterfaceDesignInfoFixture.h"
 #include "TaskError.h"
@@ -34,9 +35,9 @@ TEST(DesignInfoElementsTest, CustomValuesBecomeElementsNamedByTheirVariables) {
 }
 
 TEST_F(DesignInfoTest, CustomValuesThatCannotBeWrittenRemoveWhatTheExportWrote) {
-  const std::string plot = folder.Write("box_Style.JPG", "jpeg");
-  const std::string thumbnail = folder.Write("box_Thumbnail_1.JPG", "jpeg");
-  const std::string results = folder.Write("job.xml", "<Results/>");
+  const std::string plot = folder.File("box_Style.JPG");
+  const std::string thumbnail = folder.File("box_Thumbnail_1.JPG");
+  const std::string results = folder.File("job.xml");
   const std::string before = folder.Write("box_Thumbnail_2.JPG", "a file from before the run");
   const CAD::PlotList plots{{"Style", QK_TURL::FromLocalPath(QK_TString(plot)).ToString()}};
   const std::vector<QK_TURL> thumbnails{QK_TURL::FromLocalPath(QK_TString(thumbnail)),
@@ -48,7 +49,8 @@ TEST_F(DesignInfoTest, CustomValuesThatCannotBeWrittenRemoveWhatTheExportWrote) 
   std::vector<CAD::Reservation> written;
   for (const std::string& path : {plot, thumbnail, results}) {
     written.push_back(delivered.Reserve(QK_TURL::FromLocalPath(QK_TString(path))));
-    written.back().Written();
+    std::ofstream(path) << "written";
+    EXPECT_TRUE(written.back().Written());
   }
   CAD::Reservation failed = delivered.Reserve(QK_TURL::FromLocalPath(QK_TString(before)));
 

@@ -109,26 +109,21 @@ class EntryPreviewTest : public ResultPathTest {
     ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("disk full")));
   }
   int Write() {
-    return cad.WriteEntryPreview(cad.EntryPreviewLocation("sheet_1", tryFolder.Url(), ticket), ticket, names, values,
-                                 context);
+    return cad.WriteEntryPreview(cad.EntryPreviewLocation("sheet_1", tryFolder.Url(), ticket), ticket, names, values);
   }
 
   TempFolder tryFolder;
   CAD::LayoutTemplateNames names;
-  TW_TTaskOutput context{"PREVIEW"};
 };
 
-TEST_F(EntryPreviewTest, AResultsPreviewIsExportedReportedAndAnOutputUnlessItFailed) {
+TEST_F(EntryPreviewTest, AResultsPreviewIsExportedAndReported) {
   const std::string path = folder.File("preview/sheet_1.PNG");
   EXPECT_CALL(cad, ExportImage(2, QK_TString(path), 4205, 1875, 10, 7, 2, 1, 100))
       .WillOnce(Return(0))
       .WillOnce(Return(3));
   EXPECT_EQ(Write(), 0);
   EXPECT_EQ(values.at("PreviewFilePath").str(), Url("preview/sheet_1.PNG"));
-  ASSERT_EQ(context.Files().size(), 1u);
-  EXPECT_EQ(context.Files()[0].location.LocalName().str(), path);
   EXPECT_EQ(Write(), 1);
-  EXPECT_EQ(context.Files().size(), 1u);
   EXPECT_THAT(task.Messages(), ElementsAre("message 0 shapejobs.message.previewfilepath " + Url("preview/sheet_1.PNG"),
                                            "message 0 shapejobs.message.previewfilepath " + Url("preview/sheet_1.PNG"),
                                            "message 2 shapejobs.message.previewfailed disk full"));
@@ -144,7 +139,6 @@ TEST_F(EntryPreviewTest, InProductionThePreviewIsOnlyNamedInTheTryFolderAndWitho
   values.clear();
   EXPECT_EQ(Write(), 0);
   EXPECT_TRUE(values.empty());
-  EXPECT_TRUE(context.Files().empty());
   EXPECT_THAT(task.sink.events, ElementsAre());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <xercesc/dom/DOM.hpp>
 
 #include "AfxDisp.h"
@@ -55,6 +56,7 @@ class ShopCardTest : public OperationTest {
     ON_CALL(cad, InvokeMethod16(_, _, _))
         .WillByDefault([this](const QK_TString& name, std::int16_t, const QK_TString& path) {
           calls.push_back("output " + name.str() + " " + path.str());
+          if (!path.Empty()) std::ofstream(path.str()) << "output";  // the file an output writes
           return std::int16_t{0};
         });
     ON_CALL(cad, SetLayer(_, _)).WillByDefault([this](std::int32_t index, std::int16_t on) {

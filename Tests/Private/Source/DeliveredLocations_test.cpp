@@ -29,12 +29,14 @@ class DeliveredLocationsTest : public ::testing::Test {
   // The name the next writer of `name` gets, written.
   std::string Write(const std::string& name) {
     CAD::Reservation reservation = record.Reserve(At(name));
-    reservation.Written();
+    std::ofstream(reservation.Location().LocalName().str()) << "written";
+    EXPECT_TRUE(reservation.Written());
     return reservation.Location().FileName().str();
   }
 };
 
 TEST_F(DeliveredLocationsTest, EachWriterGetsANameNoOtherOutputOfTheRunHolds) {
+  std::filesystem::create_directories(folder.File("sub"));
   record.BeginInput(3);
   record.HoldNames({At("A_3.pdf")});
   EXPECT_EQ(Write("A.pdf"), "A.pdf") << "a free name is itself";
@@ -55,12 +57,12 @@ TEST_F(DeliveredLocationsTest, ANameIsGivenBackUnlessItsFileWasWritten) {
   }
   EXPECT_EQ(Write("A.pdf"), "A.pdf");
   CAD::Reservation plot = record.Reserve(At("P.JPG"));
-  EXPECT_FALSE(plot.WrittenIfThere()) << "answered done, wrote nothing";
+  EXPECT_FALSE(plot.Written()) << "answered done, wrote nothing";
   plot.Release();
   EXPECT_EQ(Write("P.JPG"), "P.JPG");
   CAD::Reservation image = record.Reserve(At("Q.JPG"));
   folder.Write("Q.JPG", "image");
-  EXPECT_TRUE(image.WrittenIfThere());
+  EXPECT_TRUE(image.Written());
   EXPECT_EQ(Write("Q.JPG"), "Q_1.JPG");
 }
 
@@ -80,12 +82,12 @@ TEST_F(DeliveredLocationsTest, AHeldNameIsGivenOnlyToTheOutputsThatNameIt) {
 TEST_F(DeliveredLocationsTest, OnlyAFileTheRunWroteIsRemoved) {
   folder.Write("old.MFG", "from before");
   CAD::Reservation unchanged = record.Reserve(At("old.MFG"));
-  EXPECT_FALSE(unchanged.WrittenIfThere());
+  EXPECT_FALSE(unchanged.Written());
   EXPECT_FALSE(record.RemoveWritten(At("old.MFG")));
   EXPECT_EQ(ReadText(folder.File("old.MFG")), "from before");
   CAD::Reservation nest = record.Reserve(At("nest.MFG"));
   folder.Write("nest.MFG", "a nest");
-  EXPECT_TRUE(nest.WrittenIfThere());
+  EXPECT_TRUE(nest.Written());
   EXPECT_TRUE(record.RemoveWritten(At("nest.MFG")));
   EXPECT_FALSE(std::filesystem::exists(folder.File("nest.MFG")));
   EXPECT_EQ(Write("nest.MFG"), "nest.MFG") << "forgotten: its name is free again";

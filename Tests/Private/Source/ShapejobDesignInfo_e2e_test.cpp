@@ -399,4 +399,20 @@ TEST_F(DesignInfoTest, FilesOfOneInputWhoseNamesComeOutAlikeAreEachTheirOwn) {
   }
 }
 
+// An image the CAD application answers done for and does not write is no
+// image of this run: a file from before at its name is neither listed nor
+// removed when the export is undone.
+TEST_F(DesignInfoTest, AnImageAnsweredDoneButNotWrittenIsNotTheRuns) {
+  folder_.Write("out/tuck-end_Thumbnail_1.JPG", "an earlier run's image");
+  const std::string design = "<Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("designs") + "\"";
+  const std::string list =
+      folder_.Write("designs.xml", "<Designs>" + design + "/>" + design +
+                                       " Variable1=\"name,Area$,type,Numeric,expression,#AREA\"/></Designs>");
+  const ProgramRun run = Run(list, "card", {{"EXPORT_THUMBNAIL", "true"}, {"EXPORT_CUSTOM_VARIABLES", "true"}},
+                             "Control.ExportImage status=0 skip\n");
+  EXPECT_TRUE(run.Has("message 2 shapejobs.error.addcustomvariabletoxmlfail")) << Printed(run);
+  EXPECT_EQ(ReadFile(Output("tuck-end_Thumbnail_1.JPG")), "an earlier run's image");
+  EXPECT_TRUE(run.Starting("output ").empty());
+}
+
 }  // namespace

@@ -660,4 +660,18 @@ TEST_F(LayoutTest, AFailedProductionSaveNamesItsFile) {
   EXPECT_FALSE(run.Starting("log \"SaveDesignFailed: " + Out("mfg/sheet.MFG") + " (").empty()) << Printed(run);
 }
 
+// A name the ticket gives a result is that result's: an "_<id>" chosen
+// for a clash passes over it, and says so in the log once it is written.
+TEST_F(LayoutTest, AnIdNamePassesOverTheNameOfALaterResult) {
+  parameters_["MFG_OUTPUT_FILE_NAME"] = "<formatclass/>";
+  const ProgramRun run = Run({{{"Format Class", "a"}}, {{"Format Class", "a"}}, {{"Format Class", "a_2"}}});
+  EXPECT_EQ(run.status, 0) << Printed(run);
+  EXPECT_EQ(run.Starting("output MFG "),
+            (std::vector<std::string>{"output MFG " + Out("mfg/a.MFG"), "output MFG " + Out("mfg/a_2_2.MFG"),
+                                      "output MFG " + Out("mfg/a_2.MFG")}));
+  EXPECT_TRUE(run.Has("log \"Another output of this input is " + Out("mfg/a.MFG") + ": this one is " +
+                      Out("mfg/a_2_2.MFG") + "\""))
+      << Printed(run);
+}
+
 }  // namespace

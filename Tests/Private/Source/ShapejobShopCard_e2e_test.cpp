@@ -143,7 +143,8 @@ TEST_F(ShopCardTest, MissingDesignFallsBackToTheNotFoundPath) {
   EXPECT_TRUE(IsPdf(Out("card.pdf")));
 }
 
-// Each failure of an output ends the ticket with its own message.
+// Each failure of an output ends the ticket with its own message, and no
+// line names a file that was not written.
 TEST_F(ShopCardTest, OutputFailuresAreReportedByTheirOwnMessage) {
   struct Case {
     const char* what;
@@ -169,6 +170,11 @@ TEST_F(ShopCardTest, OutputFailuresAreReportedByTheirOwnMessage) {
        "<Output Name='front' Copies='1' PrintItem='Front'/><Output Name='whole' Copies='1'/>",
        "",
        {e + "error.pathnotprovided \"front\""}},
+      {"the second of two outputs of one file",
+       "<Output Name='A' SampleType='1' OutputPathName='" + Out("a.pdf") +
+           "'/><Output Name='B' SampleType='1' OutputPathName='" + Out("a.pdf") + "'/>",
+       "WriteOutput first=B status=2 error=Out of toner\n",
+       {e + "message.shopcardrunoutputfail \"Out of toner\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,6 +183,7 @@ TEST_F(ShopCardTest, OutputFailuresAreReportedByTheirOwnMessage) {
     EXPECT_TRUE(InOrder(run, c.expected));
     EXPECT_TRUE(Failed(run));
     EXPECT_FALSE(fs::exists(Out("card.pdf")));
+    EXPECT_TRUE(run.Starting("log \"Another output").empty()) << "a line names only a file written";
   }
 }
 
