@@ -31,7 +31,7 @@ class LayoutOutputTest : public OperationTest {
     if (preview != nullptr) image = delivered.Reserve(QK_TURL::FromLocalPath(Local(std::string("preview/") + preview)));
     return cad.SaveChosenLayout(values, ticket, mfg, preview ? &image : nullptr);
   }
-  std::string Saved() { return Local("mfg dir/sheet.MFG").ReplaceChars('/', '\\').str(); }
+  std::string Saved() { return Local("mfg dir/sheet.MFG").str(); }
   std::string Preview() { return QK_TURL(Local("preview/sheet.PNG")).ToString().str(); }
 
   TempFolder folder;
@@ -39,7 +39,7 @@ class LayoutOutputTest : public OperationTest {
   CAD::StringMap values;
 };
 
-TEST_F(LayoutOutputTest, TheLayoutIsOpenedSavedWithBackslashesInTheOutputFolderExportedAndClosed) {
+TEST_F(LayoutOutputTest, TheLayoutIsOpenedSavedInTheOutputFolderExportedAndClosed) {
   {
     InSequence order;
     EXPECT_CALL(cad, OpenDesign(QK_TString("/tmp/try/sheet_2_0.MFG")));
