@@ -96,7 +96,6 @@ class PathValues {
  public:
   // The marker that stands for `value` in the text until it is resolved.
   QK_TString Bind(const QK_TString& value);
-  bool Empty() const { return values_.empty(); }
 
  private:
   friend class BoundPath;
