@@ -161,7 +161,7 @@ class DRAVOInterface {
   virtual std::int16_t GetUnit() = 0;
   virtual std::int16_t ExportThumbnail(const QK_TString& path) = 0;
   // Writes the open standard's document plots, each at the location of the
-  // reservation `targetOf` gives for its name, and lists those done in
+  // reservation `targetOf` gives for its name, and lists those written in
   // `plots`; 1 when a warning was reported.
   virtual int GenerateDocPlots(const PlotTargets& targetOf, PlotList& plots, std::int16_t width,
                                std::int16_t height) = 0;
@@ -195,8 +195,7 @@ class DRAVOInterface {
   // A print item of the open design as the design information lists it.
   struct PrintItemInfo {
     QK_TString name;
-    QK_TURL address;                          // its thumbnail image; empty until one is made
-    bool exported = false;                    // the thumbnail's export answered Status::kDone
+    QK_TURL address;                          // its thumbnail image, written by this run; else empty
     QK_TString id;                            // its number, from 1, as text
     std::map<QK_TString, QK_TString> layers;  // layer number text to layer name
   };
@@ -231,10 +230,10 @@ class DRAVOInterface {
   // One "Output" row: its copies when `path` is empty, else the path.
   static void AppendOutputRow(xercesc::DOMDocument& document, xercesc::DOMElement& parent, const OutputsInfo& output,
                               const QK_TString& path);
-  // The thumbnail's path, left empty when its export answered `status` other
-  // than Status::kDone.
+  // The thumbnail's path, left empty when none was written (`thumbnail`
+  // empty).
   static void AppendThumbnailElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
-                                     const QK_TURL& thumbnail, std::int16_t status);
+                                     const QK_TURL& thumbnail);
   static void AppendEmbeddedDesignsElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
                                            const EmbeddedDesigns& designs);
   static void AppendPrintItemsElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
@@ -309,14 +308,15 @@ class DRAVOInterface {
   // plain name, put before the extension of the output's `fileName`.
   static QK_TString MakePrintItemOutputName(const QK_TString& fileName, const QK_TString& printItemName);
   // One output per print item of the design, or per listed print item, each
-  // opened afresh; `produced` gets the local path of each file written.
+  // opened afresh; `produced` gets the local path of each file written, an
+  // empty one for an output that wrote none.
   void OutputAllPrintItems(const ShopCardTicketData& record, const QK_TString& designReference,
                            const OutputsInfo& output, std::vector<QK_TString>& produced);
   void OutputListedPrintItems(const ShopCardTicketData& record, const std::vector<QK_TString>& printItemNames,
                               const QK_TString& designReference, const OutputsInfo& output,
                               std::vector<QK_TString>& produced);
   // Every output of the record with the design closed; `produced` gets one
-  // list of written files per output.
+  // list of written files per output (as above).
   void RunShopCardOutputList(const ShopCardTicketData& record, const PrintItemNameLists& printItemLists,
                              PrintItemNameLists& produced);
   // The record's only output at its output location, through the record's

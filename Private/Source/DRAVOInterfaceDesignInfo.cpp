@@ -36,9 +36,6 @@ const QualityWord kQualities[] = {{"High", 100}, {"Medium", 50}, {"Low", 0}};
 const QK_TString kBlankQualityWord(L"High");
 constexpr std::uint32_t kDefaultQuality = 100;
 
-// The status of a thumbnail not exported (yet).
-constexpr std::int16_t kNotExported = -1;
-
 // The messages of one thumbnail size.
 struct SizeKeys {
   const char* blank;
@@ -109,7 +106,7 @@ class DesignInfoExport {
     QK_TURL documentFile;  // the CAD application's description of the design
     QK_TString kind;       // "KPX", "MFG", "DESIGN" or ""
     QK_TURL thumbnail;
-    std::int16_t thumbnailStatus = kNotExported;
+    bool thumbnailWritten = false;
     std::int16_t width = kDefaultSize;
     std::int16_t height = kDefaultSize;
     std::int16_t unit = 0;
@@ -273,14 +270,11 @@ void DesignInfoExport::ExportImages(Pass& pass, const DesignSettings& settings) 
   // Named clear of the files the run wrote, when it is written.
   Reservation thumbnail = record_.delivered->ReserveDerived(pass.thumbnail, cad_.reporter);
   pass.thumbnail = thumbnail.Location();
-  const QK_TString path = pass.thumbnail.LocalName();
-  pass.thumbnailStatus = ExportThumbnailImage(cad_, path, pass.width, pass.height, quality);
-  if (pass.thumbnailStatus != Status::kDone) {
+  pass.thumbnailWritten = ExportThumbnailImage(cad_, thumbnail, pass.width, pass.height, quality);
+  if (!pass.thumbnailWritten) {
     warning_ = 1;
     Report(Severity::kWarning, "shapejobs.message.exportthumbnailfailed", QK_TAny(cad_.GetErrorString()),
-           QK_TAny(path));
-  } else {
-    thumbnail.Written();  // judged by the file: a done that wrote nothing leaves a file from before unrecorded
+           QK_TAny(pass.thumbnail.LocalName()));
   }
   if (design) {
     pass.printItems =
@@ -384,7 +378,7 @@ XmlDocument DesignInfoExport::BuildDocument(const Pass& pass, bool partOfResults
   }
   if (IsKind(pass.kind, "MFG")) DRAVOInterface::AppendEmbeddedDesignsElement(*document, *extra, pass.embeddedDesigns);
   if (record_.exportThumbnail) {
-    DRAVOInterface::AppendThumbnailElement(*document, *extra, pass.thumbnail, pass.thumbnailStatus);
+    DRAVOInterface::AppendThumbnailElement(*document, *extra, pass.thumbnailWritten ? pass.thumbnail : QK_TURL());
   }
   if (IsKind(pass.kind, "KPX") && !pass.printItems.empty()) {
     DRAVOInterface::AppendPrintItemsElement(*document, *extra, pass.printItems);
@@ -394,11 +388,11 @@ XmlDocument DesignInfoExport::BuildDocument(const Pass& pass, bool partOfResults
   return document;
 }
 
-// Only an image whose export answered Status::kDone is kept.
+// Only an image this run wrote is kept.
 void DesignInfoExport::KeepThumbnails(const Pass& pass) {
-  if (pass.thumbnailStatus == Status::kDone) thumbnails_.push_back(pass.thumbnail);
+  if (pass.thumbnailWritten) thumbnails_.push_back(pass.thumbnail);
   for (const DRAVOInterface::PrintItemInfo& item : pass.printItems) {
-    if (item.exported) thumbnails_.push_back(item.address);
+    if (!item.address.Empty()) thumbnails_.push_back(item.address);
   }
 }
 
@@ -411,12 +405,14 @@ Reservation& DesignInfoExport::Document() {
 // document goes on "Warning" or "XML" by the warning flag, the images on
 // "Thumbnail".
 void DesignInfoExport::Register() {
-  Document().Written();
+  const bool written = Document().Written();
   TW_TTask* task = cad_.reporter;
   if (task == nullptr) return;
-  TW_TTaskOutput result(warning_ != 0 ? "Warning" : "XML");
-  result.AddOutputFile(output_, QK_TString());
-  task->AddTaskOutputContext(result);
+  if (written) {
+    TW_TTaskOutput result(warning_ != 0 ? "Warning" : "XML");
+    result.AddOutputFile(output_, QK_TString());
+    task->AddTaskOutputContext(result);
+  }
   TW_TTaskOutput images("Thumbnail");
   if (record_.exportThumbnail) {
     for (const QK_TURL& thumbnail : thumbnails_) images.AddOutputFile(thumbnail, QK_TString());

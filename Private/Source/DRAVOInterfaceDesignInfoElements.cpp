@@ -135,11 +135,10 @@ void DRAVOInterface::AppendOutputRow(DOMDocument& document, DOMElement& parent, 
   parent.appendChild(row);
 }
 
-void DRAVOInterface::AppendThumbnailElement(DOMDocument& document, DOMElement& parent, const QK_TURL& thumbnail,
-                                            std::int16_t status) {
+void DRAVOInterface::AppendThumbnailElement(DOMDocument& document, DOMElement& parent, const QK_TURL& thumbnail) {
   DOMElement* element = CreateElement(document, "Thumbnail");
   DOMElement* path = AppendElement(document, *element, "Path");
-  if (status == Status::kDone) SetText(document, *path, thumbnail.ToString(true));
+  if (!thumbnail.Empty()) SetText(document, *path, thumbnail.ToString(true));
   parent.appendChild(element);
 }
 

@@ -177,17 +177,13 @@ DRAVOInterface::PrintItemList DRAVOInterface::CreatePrintItemThumbnails(const QK
                                                          static_cast<int>(designIndex))),
                "PrintItem");
     Reservation reserved = delivered.ReserveDerived(image, reporter);
-    const QK_TString path = reserved.Location().LocalName();
-    const std::int16_t status = ExportThumbnailImage(*this, path, width, height, quality);
-    if (status != Status::kDone) {
+    if (ExportThumbnailImage(*this, reserved, width, height, quality)) {
+      items[index].address = reserved.Location();
+    } else {
       warningFlag = 1;
-      Report(Severity::kWarning, "shapejobs.message.failedtogenerateprintitemthumbnail", QK_TAny(path),
-             QK_TAny(GetErrorString()));
+      Report(Severity::kWarning, "shapejobs.message.failedtogenerateprintitemthumbnail",
+             QK_TAny(reserved.Location().LocalName()), QK_TAny(GetErrorString()));
     }
-    // Listed also when it failed; only a written image is an output.
-    items[index].address = reserved.Location();
-    items[index].exported = status == Status::kDone;
-    if (items[index].exported) reserved.Written();
   }
   return items;
 }

@@ -53,6 +53,10 @@ void ShopCardRun::RunOutputCopies(const OutputsInfo& output, Reservation* target
   if (output.Copies > 0 && target != nullptr) target->Written();
 }
 
+QK_TString ShopCardRun::WrittenName(const Reservation& file) {
+  return file.IsWritten() ? file.Location().LocalName() : QK_TString();
+}
+
 void ShopCardRun::OutputSelectedPrintItem(const OutputsInfo& output, const QK_TString& printItemName,
                                           std::vector<QK_TString>& produced) {
   if (output.OutputPathName.Empty()) {
@@ -66,7 +70,7 @@ void ShopCardRun::OutputSelectedPrintItem(const OutputsInfo& output, const QK_TS
       FileIn(target.Parent(), DRAVOInterface::MakePrintItemOutputName(target.FileName(), printItemName), "PrintItem");
   Reservation file = record.delivered->ReserveDerived(location, cad.reporter);
   RunOutputCopies(output, &file);
-  produced.push_back(file.Location().LocalName());
+  produced.push_back(WrittenName(file));
   cad.CloseDesign();
 }
 
@@ -143,7 +147,7 @@ void ShopCardRun::OutputWholeDesign(const QK_TString& designReference, const Out
   }
   Reservation file = Reserve(output.OutputPathName);
   RunOutputCopies(output, &file);
-  produced.push_back(file.Location().LocalName());
+  produced.push_back(WrittenName(file));
   cad.CloseDesign();
 }
 

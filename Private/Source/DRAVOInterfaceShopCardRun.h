@@ -40,6 +40,9 @@ class ShopCardRun {
   // The output at `target` once per copy; written once a copy is made. An
   // output without a target (a printer) writes no file of the run's.
   void RunOutputCopies(const OutputsInfo& output, Reservation* target);
+  // The local path of the file `file` holds once written; empty when the
+  // output wrote none (a device, or an answer with nothing behind it).
+  static QK_TString WrittenName(const Reservation& file);
   // The selected print item output to the output's own location (named
   // for the print item), then the design closed.
   void OutputSelectedPrintItem(const OutputsInfo& output, const QK_TString& printItemName,

@@ -126,17 +126,17 @@ int DravoDriver::GenerateDocPlots(const PlotTargets& targetOf, PlotList& plots, 
   const std::int16_t count = standards_->MenuCount();
   int warning = 0;
 
-  // Writes one plot image where the caller says; the status decides
-  // whether it is listed.
+  // Writes one plot image where the caller says. Only an image that stands
+  // there, written now, is listed; a plot answered with remarks (a menu
+  // that is not plotted) is accepted as it is, one answered done that wrote
+  // nothing failed. Whatever it wrote, no later plot of the run takes its
+  // name.
   auto plot = [&](std::int16_t menu, std::int16_t item, const QK_TString& plotName) {
     Reservation image = targetOf(plotName);
     const std::int16_t status = standards_->Plot(menu, item, image.Location().LocalName(), width, height);
-    if (status == Status::kDone) plots.emplace_back(plotName, image.Location().ToString());
-    // Written, if only with remarks: no later plot of the run takes its
-    // name. A plot that answers done and writes nothing (a menu that is not
-    // plotted) keeps no name from later ones.
-    if (status == Status::kDone || status == Status::kDoneWithRemarks) image.Written();
-    return status;
+    const bool written = (status == Status::kDone || status == Status::kDoneWithRemarks) && image.Written();
+    if (status == Status::kDone && written) plots.emplace_back(plotName, image.Location().ToString());
+    return written || status == Status::kDoneWithRemarks;
   };
 
   for (int menu = 1; menu <= count; ++menu) {
@@ -154,8 +154,8 @@ int DravoDriver::GenerateDocPlots(const PlotTargets& targetOf, PlotList& plots, 
 
     // Every plot is judged, each item's of a whole-number menu too: an
     // image that could not be written is a warning, never left unsaid.
-    auto judge = [&](std::int16_t status) {
-      if (status == Status::kDone || status == Status::kDoneWithRemarks) return;
+    auto judge = [&](bool accepted) {
+      if (accepted) return;
       warning = 1;
       Report(Severity::kError, "shapejobs.warning.failedtogeneratedocplot", QK_TAny(title));
       Report(Severity::kError, "shapejobs.warning.errormessage", QK_TAny(standards_->ErrorText()));

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -84,6 +85,13 @@ class ScriptedDispatch : public OLE_TDispatchBase {
     Response& WritesOut(unsigned int position, double value) { return SetOut(position, Number(value)); }
     Response& WritesOut(unsigned int position, const wchar_t* value) { return SetOut(position, Text(value)); }
 
+    // Writes a small file at the path that the string argument at `position`
+    // names, as a component does that writes where it is told.
+    Response& WritesFileAt(unsigned int position) {
+      file_ = static_cast<int>(position);
+      return *this;
+    }
+
     // Answers with a failed result code.
     Response& Fails(HRESULT code) {
       failure_ = code;
@@ -104,6 +112,10 @@ class ScriptedDispatch : public OLE_TDispatchBase {
       if (raises_) return Raise(error);
       for (const auto& [position, value] : out_) {
         const HRESULT hr = WriteOut(value, position, args, count);
+        if (FAILED(hr)) return hr;
+      }
+      if (file_ >= 0) {
+        const HRESULT hr = WriteFile(static_cast<unsigned int>(file_), args, count);
         if (FAILED(hr)) return hr;
       }
       if (result != nullptr) {
@@ -174,6 +186,21 @@ class ScriptedDispatch : public OLE_TDispatchBase {
       return S_OK;
     }
 
+    // The paths of the tests are plain ASCII; anything else is refused.
+    static HRESULT WriteFile(unsigned int position, const VARIANT* args, unsigned int count) {
+      if (position >= count || args[position].vt != VT_BSTR || args[position].bstrVal == nullptr) {
+        return DISP_E_TYPEMISMATCH;
+      }
+      std::string path;
+      for (const wchar_t* c = args[position].bstrVal; *c != 0; ++c) {
+        if (*c >= 0x80) return DISP_E_TYPEMISMATCH;
+        path += static_cast<char>(*c);
+      }
+      std::ofstream file(path, std::ios::binary | std::ios::trunc);
+      file << "written by the component\n";
+      return file.flush() ? S_OK : E_FAIL;
+    }
+
     // A new VARIANT owning its own string or reference.
     static VARIANT ToVariant(const Value& value) {
       VARIANT variant;
@@ -196,6 +223,7 @@ class ScriptedDispatch : public OLE_TDispatchBase {
 
     Value result_;
     std::map<unsigned int, Value> out_;
+    int file_ = -1;  // the argument naming the file written, or none
     HRESULT failure_ = S_OK;
     bool raises_ = false;
     WORD code_ = 0;

@@ -89,9 +89,8 @@ TEST(DesignInfoElementsTest, DocplotsThumbnailAndOutputRows) {
   EXPECT_EQ(extra.Text(), "<Extra/>") << "no plots, no element";
   DRAVOInterface::AppendDocplotsElement(extra.document(), extra.element(),
                                         {{"Style", "file:///out/box%20one_Style.JPG"}});
-  DRAVOInterface::AppendThumbnailElement(extra.document(), extra.element(), QK_TURL::FromLocalPath("/out/job.JPG"),
-                                         CAD::Status::kDone);
-  DRAVOInterface::AppendThumbnailElement(extra.document(), extra.element(), QK_TURL::FromLocalPath("/out/job.JPG"), 3);
+  DRAVOInterface::AppendThumbnailElement(extra.document(), extra.element(), QK_TURL::FromLocalPath("/out/job.JPG"));
+  DRAVOInterface::AppendThumbnailElement(extra.document(), extra.element(), QK_TURL());
   CAD::OutputsInfo output;
   output.Name = "Sample";
   output.Copies = 2;

@@ -51,9 +51,19 @@ class ExtraElement {
   CAD::XmlDocument document_;
 };
 
-// An operation double whose messages and temporary files go to a task.
+// An operation double whose messages and temporary files go to a task. An
+// image export writes its file unless a test says otherwise.
 class DesignInfoTest : public ::testing::Test {
  protected:
+  DesignInfoTest() {
+    ON_CALL(cad, ExportImage(::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_,
+                             ::testing::_, ::testing::_, ::testing::_))
+        .WillByDefault([](std::int16_t, const QK_TString& path, auto...) {
+          std::ofstream(path.str(), std::ios::binary) << "JPEG";
+          return std::int16_t{0};
+        });
+  }
+
   ReportingTask task;
   ::testing::NiceMock<OperationDriver> cad{&task};
   TempFolder& folder = task.folder;

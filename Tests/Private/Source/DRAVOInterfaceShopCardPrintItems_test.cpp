@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "OperationDriver.h"
 #include "ShopCardTestRecords.h"
 #include "TaskError.h"
@@ -32,19 +34,33 @@ class PrintItemOutputTest : public OperationTest {
     ON_CALL(cad, GetPrintItemName(1, _)).WillByDefault([](std::int32_t, std::int32_t index) {
       return QK_TString(index == 1 ? "Front" : index == 2 ? "Lid" : "Back");
     });
+    // Each copy is written: the file holds one line per copy.
     ON_CALL(cad, InvokeMethod16(_, _, _))
         .WillByDefault([this](const QK_TString&, std::int16_t, const QK_TString& path) {
-          written.push_back(path);
+          written.push_back(Relative(path));
+          std::ofstream(path.str(), std::ios::app) << "copy\n";
           return std::int16_t{0};
         });
     record.designPath = "/designs";
     record.designName = "box.kpx";
-    record.outputLocation = QK_TURL(QK_TString("/out/job.xml"));
+    record.outputLocation = QK_TURL(QK_TString(Out("job.xml")));
+  }
+
+  // A file of the test's folder, and a path in it named as the test names it.
+  std::string Out(const char* name) const { return task.folder.File(name); }
+  QK_TString Relative(const QK_TString& path) const {
+    const std::string prefix = task.folder.File("");
+    return path.str().rfind(prefix, 0) == 0 ? QK_TString(path.str().substr(prefix.size())) : path;
+  }
+  Names Relative(const Names& paths) const {
+    Names names;
+    for (const QK_TString& path : paths) names.push_back(Relative(path));
+    return names;
   }
 
   CAD::ShopCardTicketData record;
   int opened = 0;  // designs open now
-  Names written;   // output paths, in order
+  Names written;   // output paths, in order, within the test's folder
 };
 
 TEST_F(PrintItemOutputTest, EveryPrintItemIsOutputOncePerCopyInAFreshlyPreparedDesign) {
@@ -55,10 +71,10 @@ TEST_F(PrintItemOutputTest, EveryPrintItemIsOutputOncePerCopyInAFreshlyPreparedD
   EXPECT_CALL(cad, OpenDesign(QK_TString("box.kpx"))).Times(4);  // the count, then each item
   for (int index : {1, 2, 3}) EXPECT_CALL(cad, SelectPrintItem(1, index, 1)).WillOnce(Return(0));
   Names produced;
-  cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", "/out/sheet.pdf", 2), produced);
-  EXPECT_EQ(written, (Names{"/out/sheet_Front.pdf", "/out/sheet_Front.pdf", "/out/sheet_Lid.pdf", "/out/sheet_Lid.pdf",
-                            "/out/sheet_Back.pdf", "/out/sheet_Back.pdf"}));
-  EXPECT_EQ(produced, (Names{"/out/sheet_Front.pdf", "/out/sheet_Lid.pdf", "/out/sheet_Back.pdf"}));
+  cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", Out("sheet.pdf"), 2), produced);
+  EXPECT_EQ(written, (Names{"sheet_Front.pdf", "sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Lid.pdf",
+                            "sheet_Back.pdf", "sheet_Back.pdf"}));
+  EXPECT_EQ(Relative(produced), (Names{"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}));
   EXPECT_EQ(opened, 0);
 }
 
@@ -66,22 +82,32 @@ TEST_F(PrintItemOutputTest, AListedNameMatchesIgnoringCaseAndItsPrintItemIsSelec
   {
     InSequence order;
     EXPECT_CALL(cad, SelectPrintItem(1, 2, 1)).WillOnce(Return(0));
-    EXPECT_CALL(cad, InvokeMethod16(QK_TString("Sheet"), 1, QK_TString("/out/s_Lid.pdf"))).WillOnce(Return(0));
+    EXPECT_CALL(cad, InvokeMethod16(QK_TString("Sheet"), 1, QK_TString(Out("s_Lid.pdf"))));
   }
   Names produced;
-  EXPECT_THROW(cad.OutputListedPrintItems(record, {"lid", "BOTTOM"}, "box.kpx", *ShopCardOutput("Sheet", "/out/s.pdf"),
+  EXPECT_THROW(cad.OutputListedPrintItems(record, {"lid", "BOTTOM"}, "box.kpx", *ShopCardOutput("Sheet", Out("s.pdf")),
                                           produced),
                TaskError);
-  EXPECT_EQ(produced, (Names{"/out/s_Lid.pdf"}));
+  EXPECT_EQ(Relative(produced), (Names{"s_Lid.pdf"}));
   EXPECT_EQ(task.Messages().back(), "message 2 shapejobs.error.noprintitemmatch BOTTOM");
   EXPECT_EQ(opened, 0);
+}
+
+// An output answered done that left no file of its own (a device, or a
+// file from before untouched) names none: its row gives the copies.
+TEST_F(PrintItemOutputTest, AnOutputThatWroteNoFileNamesNone) {
+  ON_CALL(cad, InvokeMethod16(_, _, _)).WillByDefault(Return(0));
+  task.folder.Write("sheet_Lid.pdf", "from before");
+  Names produced;
+  cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", Out("sheet.pdf")), produced);
+  EXPECT_EQ(produced, Names(3, QK_TString()));
 }
 
 TEST_F(PrintItemOutputTest, AnOutputWithoutLocationOrADesignWithoutPrintItemsIsAnError) {
   Names produced;
   EXPECT_THROW(cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet"), produced), TaskError);
   ON_CALL(cad, GetPrintItemCount(1)).WillByDefault(Return(0));
-  EXPECT_THROW(cad.OutputListedPrintItems(record, {"LID"}, "box.kpx", *ShopCardOutput("Sheet", "/out/s.pdf"), produced),
+  EXPECT_THROW(cad.OutputListedPrintItems(record, {"LID"}, "box.kpx", *ShopCardOutput("Sheet", Out("s.pdf")), produced),
                TaskError);
   EXPECT_THAT(task.Messages(), testing::IsSupersetOf({"message 2 shapejobs.error.pathnotprovided Sheet",
                                                       "message 2 shapejobs.error.noprintitemfound"}));
@@ -90,30 +116,33 @@ TEST_F(PrintItemOutputTest, AnOutputWithoutLocationOrADesignWithoutPrintItemsIsA
 
 TEST_F(PrintItemOutputTest, TheOutputListGivesOneListPerOutputAlsoForOutputsThatMakeNothing) {
   record.layerClasses = "ALL";
-  record.outputs = {ShopCardOutput("", "/out/none.pdf"), ShopCardOutput("Sheet", "/out/sheet.pdf"),
-                    ShopCardOutput("Cut", "/out/cut.pdf", 0), ShopCardOutput("Plan", "/out/plan.pdf")};
+  record.outputs = {ShopCardOutput("", Out("none.pdf")), ShopCardOutput("Sheet", Out("sheet.pdf")),
+                    ShopCardOutput("Cut", Out("cut.pdf"), 0), ShopCardOutput("Plan", Out("plan.pdf"))};
   EXPECT_CALL(cad, SetLayer(0, 1)).Times(1);  // only the output of the whole design switches layers
   CAD::DRAVOInterface::PrintItemNameLists produced;
   cad.RunShopCardOutputList(record, {{}, {"ALL"}, {}, {}}, produced);
-  EXPECT_THAT(produced, ElementsAre(Names{}, Names{"/out/sheet_Front.pdf", "/out/sheet_Lid.pdf", "/out/sheet_Back.pdf"},
-                                    Names{}, Names{"/out/plan.pdf"}));
+  ASSERT_EQ(produced.size(), 4u);
+  EXPECT_THAT(produced[0], ElementsAre());
+  EXPECT_EQ(Relative(produced[1]), (Names{"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}));
+  EXPECT_THAT(produced[2], ElementsAre());
+  EXPECT_EQ(Relative(produced[3]), (Names{"plan.pdf"}));
   EXPECT_EQ(task.sink.Starting("message 0 shapejobs.message.shopcardrunoutput").size(), 4u);
   EXPECT_EQ(opened, 0);
 }
 
 TEST_F(PrintItemOutputTest, TheSingleOutputOfOnePrintItemGoesToTheTaskLocationOfSeveralToTheirOwn) {
-  record.outputs = {ShopCardOutput("Sheet", "/out/sheet.pdf", 2)};
-  record.outputLocation = QK_TURL(QK_TString("/out/job.pdf"));
+  record.outputs = {ShopCardOutput("Sheet", Out("sheet.pdf"), 2)};
+  record.outputLocation = QK_TURL(QK_TString(Out("job.pdf")));
   CAD::Reservation output = record.delivered->Reserve(record.outputLocation);
   record.output = &output;
   EXPECT_CALL(cad, SelectPrintItem(1, 3, 1)).Times(2);
   EXPECT_CALL(cad, SelectPrintItem(1, 1, 1));
   Names produced;
   cad.RunShopCardSingleOutput(record, {{"BACK"}}, produced);
-  EXPECT_EQ(written, (Names{"/out/job.pdf", "/out/job.pdf"}));
+  EXPECT_EQ(written, (Names{"job.pdf", "job.pdf"}));
   EXPECT_EQ(produced, Names{});
   cad.RunShopCardSingleOutput(record, {{"BACK", "FRONT"}}, produced);
-  EXPECT_EQ(produced, (Names{"/out/sheet_Back.pdf", "/out/sheet_Front.pdf"}));
+  EXPECT_EQ(Relative(produced), (Names{"sheet_Back.pdf", "sheet_Front.pdf"}));
   EXPECT_EQ(opened, 0);
 }
 

@@ -2,6 +2,7 @@
 // variables put into the matching items, checks judged) and its document
 // plots (one image per menu, or per item of a whole-number menu).
 #include "DravoDriverFixture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ class StandardsTest : public DriverTest {
   void Script(short count, const std::vector<Menu>& menus, int first) {
     TestObject& standards = *cad->standards;
     standards.On(Id(2)).Returns(count);
-    for (DISPID check : {5, 6, 8, 9, 4}) standards.On(Id(check)).Returns(short{0});
+    for (DISPID check : {5, 6, 8, 9}) standards.On(Id(check)).Returns(short{0});
+    standards.On(Id(4)).Returns(short{0}).WritesFileAt(2);  // a plot writes its image
     for (std::size_t m = 0; m < menus.size(); ++m) {
       const std::string name = "menu" + std::to_string(first + m);
       TestObject* menu = cad->Add(name);
@@ -84,16 +86,21 @@ class StandardsTest : public DriverTest {
   std::string Plot(const char* design) {
     return Outcome([&] {
       CAD::DeliveredLocations delivered;
-      return std::to_string(driver->GenerateDocPlots(PlotsBeside(design, delivered), plots, 640, 480));
+      return std::to_string(driver->GenerateDocPlots(PlotsBeside(Plots(), design, delivered), plots, 640, 480));
     });
   }
 
   // The journaled plot call of one image.
   std::string PlotCall(int menu, int item, const std::string& file) const {
-    return S(4, "VT_I2 " + std::to_string(menu) + ", VT_I2 " + std::to_string(item) + ", VT_BSTR /plots/" + file +
+    return S(4, "VT_I2 " + std::to_string(menu) + ", VT_I2 " + std::to_string(item) + ", VT_BSTR " + Plots() + file +
                     ", VT_I2 1, VT_I2 640, VT_I2 480");
   }
 
+  // The folder the plots go to, ending in "/".
+  std::string Plots() const { return plotFolder.File(""); }
+  std::string PlotUrl(const std::string& file) const { return "file://" + Plots() + file; }
+
+  TempFolder plotFolder;
   CAD::PlotList plots;
 };
 
@@ -274,9 +281,9 @@ TEST_P(StandardsTest, PlotsOneImagePerMenuAndOnePerItemOfAWholeNumberMenu) {
                                      }));
   EXPECT_EQ(cad->Lines("menu1"),
             (Journal{"menu1 method 5 ()", "menu1 method 4 ()", "menu1 method 6 ()", "menu1 Release"}));
-  EXPECT_EQ(plots, (CAD::PlotList{{"TopView", "file:///plots/box_TopView.JPG"},
-                                  {"SideView_1", "file:///plots/box_SideView_1.JPG"},
-                                  {"SideView_2", "file:///plots/box_SideView_2.JPG"}}));
+  EXPECT_EQ(plots, (CAD::PlotList{{"TopView", PlotUrl("box_TopView.JPG")},
+                                  {"SideView_1", PlotUrl("box_SideView_1.JPG")},
+                                  {"SideView_2", PlotUrl("box_SideView_2.JPG")}}));
   EXPECT_EQ(sink.events, Journal{});
 }
 
@@ -284,7 +291,7 @@ TEST_P(StandardsTest, AWholeNumberMenuOfTheMostItemsPlotsEachItemOnceAndEnds) {
   Script(1, {{3, L"Steps", {}}}, 1);
   cad->Object("menu1").On(6).Returns(short{32767});
   // A plot past the last item is refused, so a walk that goes on fails rather than running forever.
-  for (int item = 1; item <= 32767; ++item) cad->standards->Next(Id(4)).Returns(short{0});
+  for (int item = 1; item <= 32767; ++item) cad->standards->Next(Id(4)).Returns(short{1});
   cad->standards->On(Id(4)).Raises(1, L"Std", L"no such item");
   EXPECT_EQ(Plot("box.kpx"), "0");
   EXPECT_EQ(cad->Lines("standards method " + std::to_string(Id(4)) + " (").size(), 32767u);
@@ -294,10 +301,12 @@ TEST_P(StandardsTest, FileNamesKeepTheDesignBaseAndLoseForbiddenCharacters) {
   Script(1, {{2, L"A/B: C", {}}}, 1);
   EXPECT_EQ(Plot("a.b.kpx"), "0");
   EXPECT_EQ(cad->Lines("standards").back(), PlotCall(1, 0, "a.b_A_B_C.JPG"));
-  EXPECT_EQ(plots, (CAD::PlotList{{"A/B:C", "file:///plots/a.b_A_B_C.JPG"}}));
+  EXPECT_EQ(plots, (CAD::PlotList{{"A/B:C", PlotUrl("a.b_A_B_C.JPG")}}));
 }
 
+// A plot answered done whose image is not there failed, like any other.
 TEST_P(StandardsTest, FailedChecksAndPlotsAreWarningsAndTheWorkGoesOn) {
+  constexpr short kDoneWritingNothing = -1;  // answers 0 and writes nothing
   struct Case {
     const char* name;
     Menu menu;
@@ -321,12 +330,21 @@ TEST_P(StandardsTest, FailedChecksAndPlotsAreWarningsAndTheWorkGoesOn) {
       {"first plot 5, last 0", numbers, 0, {5, 0}, "1", {"TopView_2"}, plotWarning},
       {"first plot 0, last 5", numbers, 0, {0, 5}, "1", {"TopView_1"}, plotWarning},
       {"no items", {3, L"Top View", {}}, 0, {}, "0", {}, {}},
+      {"plot 0 that writes nothing", text, 0, {kDoneWritingNothing}, "1", {}, plotWarning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Script(1, {c.menu}, 1);
     cad->standards->On(Id(6)).Returns(c.condition);
-    for (short status : c.plotStatuses) cad->standards->Next(Id(4)).Returns(status);
+    for (short status : c.plotStatuses) {
+      if (status == kDoneWritingNothing) {
+        cad->standards->Next(Id(4)).Returns(short{0});
+      } else if (status == 0) {
+        cad->standards->Next(Id(4)).Returns(status).WritesFileAt(2);
+      } else {
+        cad->standards->Next(Id(4)).Returns(status);
+      }
+    }
     EXPECT_EQ(Plot("box.kpx"), c.outcome);
     std::vector<std::string> names;
     for (const auto& plot : plots) names.push_back(plot.first.str());

@@ -210,12 +210,13 @@ inline std::string Describe(const QK_EException& e) {
   return text;
 }
 
-// The document plots of the design `designName` in the folder "/plots/",
-// reserved in `delivered` as the operation reserves them.
-inline CAD::PlotTargets PlotsBeside(const char* designName, CAD::DeliveredLocations& delivered) {
-  return [designName, &delivered](const QK_TString& plotName) {
+// The document plots of the design `designName` in `folder` (ending in
+// "/"), reserved in `delivered` as the operation reserves them.
+inline CAD::PlotTargets PlotsBeside(const std::string& folder, const char* designName,
+                                    CAD::DeliveredLocations& delivered) {
+  return [folder, designName, &delivered](const QK_TString& plotName) {
     return delivered.Reserve(
-        CAD::DRAVOInterface::DocPlotLocation(QK_TURL::FromLocalPath("/plots/"), designName, plotName));
+        CAD::DRAVOInterface::DocPlotLocation(QK_TURL::FromLocalPath(QK_TString(folder)), designName, plotName));
   };
 }
 

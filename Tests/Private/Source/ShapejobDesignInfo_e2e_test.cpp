@@ -399,6 +399,35 @@ TEST_F(DesignInfoTest, FilesOfOneInputWhoseNamesComeOutAlikeAreEachTheirOwn) {
   }
 }
 
+// An image answered done that was not written failed like any other: it is
+// reported, and neither registered nor named in the document; the file
+// that stood at its name stays as it was.
+TEST_F(DesignInfoTest, AnImageAnsweredDoneButNotWrittenIsAFailure) {
+  for (const char* image : {"card.JPG", "card_Front.JPG", "tuck-end_Flaps_1.JPG"}) {
+    folder_.Write(std::string("out/") + image, "from before");
+  }
+  ProgramRun run = Run(Design("tuck-end.kpx"), "card", {{"EXPORT_THUMBNAIL", "true"}, {"EXPORT_DOCPLOTS", "true"}},
+                       "Control.ExportImage status=0 skip\n"
+                       "Standard.Plot status=0 skip menu=3\n");
+  EXPECT_EQ(run.status, 1) << Printed(run);
+  const std::string m = "message 1 shapejobs.message.";
+  EXPECT_EQ(run.Starting(m + "exportthumbnailfailed ").size(), 1u) << Printed(run);
+  EXPECT_EQ(run.Starting(m + "failedtogenerateprintitemthumbnail \"" + Output("card_Front.JPG")).size(), 1u);
+  EXPECT_EQ(run.Starting("message 2 shapejobs.warning.failedtogeneratedocplot \"Flaps\"").size(), 2u);
+  for (const std::string& line : run.Starting("output Thumbnail ")) {
+    EXPECT_EQ(line.find("Flaps"), std::string::npos) << line;
+    EXPECT_EQ(line.find("card"), std::string::npos) << line;
+  }
+  EXPECT_EQ(run.Starting("output Thumbnail ").size(), 4u) << Printed(run);
+  for (const char* image : {"card.JPG", "card_Front.JPG", "tuck-end_Flaps_1.JPG"}) {
+    EXPECT_EQ(ReadFile(Output(image)), "from before") << image;
+  }
+  const std::string document = ReadFile(Output("card.xml"));
+  EXPECT_NE(document.find("<Thumbnail><Path/></Thumbnail>"), std::string::npos) << document;
+  EXPECT_EQ(document.find("card_"), std::string::npos) << document;
+  EXPECT_EQ(document.find("Flaps_"), std::string::npos) << document;
+}
+
 // An image the CAD application answers done for and does not write is no
 // image of this run: a file from before at its name is neither listed nor
 // removed when the export is undone.
