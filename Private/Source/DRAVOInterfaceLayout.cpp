@@ -205,6 +205,7 @@ void LayoutRun::DeliverProductionResult() {
   if (ticket.generatePreview) MakeFolder(best.previewFile.Parent());
   ResultFiles files =
       ReserveResultFiles(*delivered, best.mfgFile, ticket.generatePreview ? &best.previewFile : nullptr, 1, task);
+  cad.Report(Severity::kInformation, "shapejobs.message.outputmfgpath", QK_TAny(files.mfg.Location()));
   const int preview =
       cad.SaveChosenLayout(values, ticket, files.mfg, ticket.generatePreview ? &files.preview : nullptr);
   if (preview > 0) warning = preview;

@@ -362,7 +362,8 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   if (!production && !nest.kept) TakeLocation(nest, id);
   StringMap& values = *nest.result.values;
   values[QK_TString("Id")] = QK_TString::Format("%d", id);
-  cad.Report(Severity::kInformation, "shapejobs.message.outputmfgpath", QK_TAny(nest.location));
+  // A production run names only the result it chooses, when it saves it.
+  if (!production) cad.Report(Severity::kInformation, "shapejobs.message.outputmfgpath", QK_TAny(nest.location));
 
   // The nest's own file, decoded: its folder may hold blanks.
   const QK_TURL nested = QK_TURL::FromString(ValueOf(values, "MFGFilePath"));

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -33,6 +35,20 @@ std::string ResolvedPath(const QK_TURL& location) {
   std::error_code error;
   const fs::path folder = fs::weakly_canonical(path.parent_path(), error);
   return ((error ? path.parent_path() : folder) / path.filename()).string();
+}
+
+// The longest file name, in bytes, that the file systems a run writes to
+// take.
+constexpr std::size_t kLongestName = NAME_MAX;
+
+// `stem` cut to at most `room` bytes, whole UTF-8 characters at a time: a
+// suffix never makes a name that fits one the file system refuses.
+std::string StemThatFits(std::string stem, std::size_t room) {
+  while (stem.size() > room) {
+    while (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80) stem.pop_back();
+    if (!stem.empty()) stem.pop_back();
+  }
+  return stem;
 }
 
 }  // namespace
@@ -220,7 +236,14 @@ QK_TURL DeliveredLocations::WithSuffix(const QK_TURL& location, const QK_TString
   const QK_TString stem = StemOf(name);
   QK_TURL result = location;
   // A name that starts with its only "." (".profile") has no extension.
-  result.SetFileName(stem.Empty() ? name + suffix : stem + suffix + ExtensionOf(name));
+  if (stem.Empty()) {
+    result.SetFileName(name + suffix);
+    return result;
+  }
+  const QK_TString extension = ExtensionOf(name);
+  const std::size_t added = suffix.str().size() + extension.str().size();
+  result.SetFileName(QK_TString(StemThatFits(stem.str(), added > kLongestName ? 0 : kLongestName - added)) + suffix +
+                     extension);
   return result;
 }
 

@@ -131,7 +131,8 @@ class DeliveredLocations {
   bool Free(const QK_TURL& location) const;
 
   // `location` with `suffix` put before its extension (at the end of a name
-  // without one).
+  // without one); the part before gives way, when it must, so that the name
+  // stays one the file system takes.
   static QK_TURL WithSuffix(const QK_TURL& location, const QK_TString& suffix);
 
  private:

@@ -79,6 +79,8 @@ int Task::ProcessLayout(StringMapList& entries, LOTicketParam& record, double p,
     QK_THROW(TaskError());  // reported where it was found
   } catch (const EmptyDesignNameException& e) {
     FailAfter(e, "shapejobs.message.layoutnodesign");
+  } catch (const SaveDesignFailed& e) {
+    FailAfter(e, "shapejobs.message.savedesignfailed", QK_TAny(e.QK_Message()));
   } catch (const StandardNotFoundException& e) {
     FailAfter(e, "shapejobs.message.standardnotfound", QK_TAny(e.QK_Message()));
   }

@@ -49,6 +49,19 @@ TEST_F(DeliveredLocationsTest, EachWriterGetsANameNoOtherOutputOfTheRunHolds) {
   EXPECT_EQ(Write("B.pdf"), "B_4.pdf");
 }
 
+// A name as long as the file system takes keeps fitting with its "_N": the
+// part before the extension gives way, a whole character at a time.
+TEST_F(DeliveredLocationsTest, ANameWithItsSuffixStillFits) {
+  const std::string longest(251, 'n');
+  EXPECT_EQ(Write(longest + ".pdf"), longest + ".pdf");
+  EXPECT_EQ(Write(longest + ".pdf"), std::string(249, 'n') + "_1.pdf");
+  const std::string wide = std::string(249, 'w') + "\xC3\xA9";  // 251 bytes, ending in a two-byte character
+  EXPECT_EQ(Write(wide + ".pdf"), wide + ".pdf");
+  EXPECT_EQ(Write(wide + ".pdf"), std::string(249, 'w') + "_1.pdf");
+  EXPECT_EQ(Write("short.pdf"), "short.pdf");
+  EXPECT_EQ(Write("short.pdf"), "short_1.pdf") << "a name with room keeps all of it";
+}
+
 TEST_F(DeliveredLocationsTest, ANameIsGivenBackUnlessItsFileWasWritten) {
   try {
     CAD::Reservation reservation = record.Reserve(At("A.pdf"));

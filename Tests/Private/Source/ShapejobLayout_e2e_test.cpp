@@ -216,6 +216,9 @@ TEST_F(LayoutTest, ProductionDeliversTheLowerScrapOfTwoTemplates) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.Starting("output MFG "), std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG")});
   EXPECT_EQ(run.Starting("output PREVIEW "), std::vector<std::string>{"output PREVIEW " + Out("preview/sheet.PNG")});
+  // Only the file the run saves is named as the result's.
+  EXPECT_EQ(run.Starting("message 0 shapejobs.message.outputmfgpath "),
+            std::vector<std::string>{"message 0 shapejobs.message.outputmfgpath \"file://" + Out("mfg/sheet.MFG") + "\""});
   EXPECT_TRUE(IsPng(Out("preview/sheet.PNG")));
   const std::vector<Values> results = ReportElements(Report(), "Result");
   ASSERT_EQ(results.size(), 1u);
@@ -671,6 +674,20 @@ TEST_F(LayoutTest, AnIdNamePassesOverTheNameOfALaterResult) {
                                       "output MFG " + Out("mfg/a_2.MFG")}));
   EXPECT_TRUE(run.Has("log \"Another output of this input is " + Out("mfg/a.MFG") + ": this one is " +
                       Out("mfg/a_2_2.MFG") + "\""))
+      << Printed(run);
+}
+
+// An "_Id" never makes a name that fits one the file system refuses: the
+// name gives way before it, the result is written, and its line says so.
+TEST_F(LayoutTest, AnIdNameOfTheLongestNameStillFits) {
+  parameters_["MFG_OUTPUT_FILE_NAME"] = std::string(251, 'n');  // 255 bytes with ".MFG"
+  const ProgramRun run = Run({{{"Format Class", "a"}}, {{"Format Class", "a"}}});
+  EXPECT_EQ(run.status, 0) << Printed(run);
+  const std::string first = Out("mfg/" + std::string(251, 'n') + ".MFG");
+  const std::string second = Out("mfg/" + std::string(249, 'n') + "_2.MFG");
+  EXPECT_EQ(run.Starting("output MFG "), (std::vector<std::string>{"output MFG " + first, "output MFG " + second}));
+  EXPECT_TRUE(IsPng(Out("preview/" + std::string(249, 'n') + "_2.PNG")));
+  EXPECT_TRUE(run.Has("log \"Another output of this input is " + first + ": this one is " + second + "\""))
       << Printed(run);
 }
 

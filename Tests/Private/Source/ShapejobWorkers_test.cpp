@@ -192,6 +192,8 @@ const CatchRow kRows[] = {
      "message 2 shapejobs.message.layoutnodesign", true},
     {"LayoutNotFound", LayoutFailing(Throws<CAD::StandardNotFoundException>()),
      "message 2 shapejobs.message.standardnotfound message text", true},
+    {"LayoutSave", LayoutFailing(Throws<CAD::SaveDesignFailed>()),
+     "message 2 shapejobs.message.savedesignfailed message text", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Workers, CatchTableTest, ::testing::ValuesIn(kRows),
