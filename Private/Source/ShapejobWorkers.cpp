@@ -40,6 +40,8 @@ int Task::ProcessShopCard(ShopCardTicketData& record, QK_TURL& outputLocation, d
     return ConnectedDriver().GenerateShopCard(record);
   } catch (const EmptyDesignNameException& e) {
     FailAfter(e, "shapejobs.message.shopcardnodesign");
+  } catch (const SaveDesignFailed& e) {
+    FailAfter(e, "shapejobs.message.savedesignfailed", QK_TAny(e.QK_Message()));
   } catch (const DravoError& e) {
     FailAfter(e, "shapejobs.message.dravoerrorstring", e.QK_Data());
   }

@@ -174,6 +174,8 @@ const CatchRow kRows[] = {
      true},
     {"ShopCardNoDesign", ShopCardFailing(Throws<CAD::EmptyDesignNameException>()),
      "message 2 shapejobs.message.shopcardnodesign", true},
+    {"ShopCardSave", ShopCardFailing(Throws<CAD::SaveDesignFailed>()),
+     "message 2 shapejobs.message.savedesignfailed message text", true},
     {"ShopCardDravo", ShopCardFailing(Throws<CAD::DravoError>()),
      "message 2 shapejobs.message.dravoerrorstring data text", true},
     {"DesignInfoNothing", DesignInfoFailing(Throws<CAD::NoDesignInfoExportedException>()),
