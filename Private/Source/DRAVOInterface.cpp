@@ -84,17 +84,18 @@ void DRAVOInterface::Report(int severity, const char* key, const QK_TAny& first,
   if (reporter != nullptr && !quiet_) reporter->AddMessage(severity, key, first, second);
 }
 
-std::optional<QK_TURL> DRAVOInterface::QuietMFGOutputPath(const LOTicketParam& record) {
+std::vector<QK_TURL> DRAVOInterface::QuietResultLocations(const LOTicketParam& record) {
   const bool wasQuiet = std::exchange(quiet_, true);
-  std::optional<QK_TURL> location;
+  std::vector<QK_TURL> locations;
   try {
     QK_TString name;
-    location = MakeMFGOutputPath(record, name);
+    locations.push_back(MakeMFGOutputPath(record, name));
+    if (record.generatePreview) locations.push_back(ResolvePreviewFilePath(name, record));
   } catch (const QK_EException&) {
-    // Not resolvable with these values: no name to hold.
+    // Not resolvable with these values: no more names to hold.
   }
   quiet_ = wasQuiet;
-  return location;
+  return locations;
 }
 
 }  // namespace CAD

@@ -22,7 +22,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -383,9 +382,10 @@ class DRAVOInterface {
   // (TicketPaths.h FileIn). Nothing is made: the folder of a result is made
   // when the result takes its place.
   QK_TURL MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName);
-  // MakeMFGOutputPath with the look-up values now, without a message:
-  // none when it fails (the nest of those values reports that itself).
-  std::optional<QK_TURL> QuietMFGOutputPath(const LOTicketParam& record);
+  // The files of a result with the look-up values now, without a message:
+  // its manufacturing file and, when there are previews, its preview; none
+  // that fails to resolve (the nest of those values reports that itself).
+  std::vector<QK_TURL> QuietResultLocations(const LOTicketParam& record);
   // The task's names in `text` resolved; a name without a value reports
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
   // `failure` (a format naming the text).

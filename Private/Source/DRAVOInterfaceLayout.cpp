@@ -147,7 +147,8 @@ void LayoutRun::HoldGivenNames(const StringMapList& entries) {
       handler.nestingType = nestingType;
       for (const std::int16_t grain : {Orientation::kVertical, Orientation::kHorizontal}) {
         handler.grainDirection = grain;
-        if (std::optional<QK_TURL> location = cad.QuietMFGOutputPath(ticket)) named.push_back(*location);
+        const std::vector<QK_TURL> locations = cad.QuietResultLocations(ticket);
+        named.insert(named.end(), locations.begin(), locations.end());
       }
     }
   }

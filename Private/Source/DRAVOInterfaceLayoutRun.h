@@ -125,9 +125,9 @@ class LayoutRun {
  private:
   // Installs the handler for each look-up name the task defines.
   void InstallLookupHandler();
-  // Holds the manufacturing file each entry's results are named with its
-  // own values (each nesting type and grain), so that no "_<id>" name
-  // chosen for another result takes it.
+  // Holds the files (manufacturing file, preview) that each entry's results
+  // are named with its own values (each nesting type and grain), so that no
+  // "_<id>" name chosen for another result takes one of them.
   void HoldGivenNames(const StringMapList& entries);
   int NextResultId() const { return static_cast<int>(results.size()) + 1; }
 

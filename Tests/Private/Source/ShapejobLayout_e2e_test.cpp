@@ -677,6 +677,23 @@ TEST_F(LayoutTest, AnIdNamePassesOverTheNameOfALaterResult) {
       << Printed(run);
 }
 
+// A result's preview name is held as its file name is: the second "a" result
+// passes over the preview that the "a_2" result is named, in a folder of
+// its own.
+TEST_F(LayoutTest, AnIdNamePassesOverThePreviewOfALaterResult) {
+  parameters_["MFG_OUTPUT_FILE_NAME"] = "<formatclass/>";
+  parameters_["MFG_OUTPUT_FOLDER"] = Out("mfg/<formatclass/>");
+  const ProgramRun run = Run({{{"Format Class", "a"}}, {{"Format Class", "a"}}, {{"Format Class", "a_2"}}});
+  EXPECT_EQ(run.status, 0) << Printed(run);
+  EXPECT_EQ(run.Starting("output MFG "),
+            (std::vector<std::string>{"output MFG " + Out("mfg/a/a.MFG"), "output MFG " + Out("mfg/a/a_2_2.MFG"),
+                                      "output MFG " + Out("mfg/a_2/a_2.MFG")}));
+  EXPECT_EQ(run.Starting("output PREVIEW "),
+            (std::vector<std::string>{"output PREVIEW " + Out("preview/a.PNG"),
+                                      "output PREVIEW " + Out("preview/a_2_2.PNG"),
+                                      "output PREVIEW " + Out("preview/a_2.PNG")}));
+}
+
 // An "_Id" never makes a name that fits one the file system refuses: the
 // name gives way before it, the result is written, and its line says so.
 TEST_F(LayoutTest, AnIdNameOfTheLongestNameStillFits) {
