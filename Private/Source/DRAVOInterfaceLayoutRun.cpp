@@ -168,15 +168,10 @@ void LayoutRun::RunOrientation(Entry& entry, std::int16_t orientation) {
         RunGuardedNest(entry, orientation, rotation, nestingType, pass);
       }
     }
+    // A nest is saved where results go (kept) only once the search's
+    // measuring passes are done, when it runs on with one rotation and one
+    // nesting type: such a round has one nest, the best of it if any.
     const int best = SelectBest(pass);
-    for (int i = 0; i < static_cast<int>(pass.size()); ++i) {
-      // A search nest saved where results go is none unless it is the best:
-      // its file is removed when its save wrote it (that save replaced what
-      // stood at the name before; a save that wrote nothing leaves what
-      // stands there). Its reservations end with the pass.
-      if (!pass[i].kept || i == best) continue;
-      if (pass[i].mfgFile.Written()) delivered->RemoveWritten(pass[i].location);
-    }
     if (best < 0) return;
     Nest& chosen = pass[static_cast<std::size_t>(best)];
     if (!entry.Searching() || !RecordSearchPass(entry, chosen)) {

@@ -63,9 +63,9 @@ namespace fs = std::filesystem;
 QK_TURL RefuseNothing(TW_TTask* reporter, const TicketPathParameter& parameter, bool file) {
   if (parameter.emptyKey != nullptr) {
     if (reporter != nullptr) {
-      reporter->AddMessage(parameter.refusalWarns ? Severity::kWarning : Severity::kError, parameter.emptyKey);
+      reporter->AddMessage(parameter.emptyWarns ? Severity::kWarning : Severity::kError, parameter.emptyKey);
     }
-    if (!parameter.refusalWarns) QK_THROW(TaskError());
+    if (!parameter.emptyWarns) QK_THROW(TaskError());
     return QK_TURL();
   }
   if (file) {

@@ -50,7 +50,7 @@ struct TicketPathParameter {
   const char* emptyKey = nullptr;  // its own message key for a text that names nothing
   // A text that names nothing is a warning: the run goes on without the
   // file, and the resolution answers an empty location.
-  bool refusalWarns = false;
+  bool emptyWarns = false;
 };
 
 // The local, absolute and lexically normal folder `text` names, relative
