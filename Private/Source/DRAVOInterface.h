@@ -556,7 +556,8 @@ class DRAVOInterface {
   // the caller reserved it), when the ticket asks for previews: exported
   // and reported (the caller's reservation judges whether it was written);
   // in production only registered as a temporary file (the chosen result's
-  // preview comes at the end). The location goes to "PreviewFilePath".
+  // preview comes at the end). The location goes to "PreviewFilePath" (the
+  // caller empties it when no preview was written).
   // Returns 1 when the export failed, else 0.
   int WriteEntryPreview(const QK_TURL& location, const LOTicketParam& ticket, const LayoutTemplateNames& names,
                         StringMap& values);
@@ -564,7 +565,8 @@ class DRAVOInterface {
   // conventional server, saves it at `mfg` and exports the preview at
   // `preview` (none without it), each reservation marked written once its
   // file is made; 1 when the save had remarks, the people were not all
-  // taken or the preview failed, else 0.
+  // taken or the preview failed (or made no file), else 0. A save that
+  // made no file throws SaveDesignFailed.
   int SaveChosenLayout(const StringMap& values, const LOTicketParam& ticket, Reservation& mfg, Reservation* preview);
   // Where the preview of the result `baseName` goes: the preview folder, or
   // in production the try folder.

@@ -215,8 +215,9 @@ void LayoutRun::DeliverProductionResult() {
   // failed preview leaves what stood at its place).
   if (files.mfg.IsWritten()) mfgContext.AddOutputFile(files.mfg.Location(), QK_TString());
   if (ticket.generatePreview) {
-    if (files.preview.IsWritten()) previewContext.AddOutputFile(files.preview.Location(), QK_TString());
-    values[QK_TString("PreviewFilePath")] = files.preview.Location().ToString();
+    const bool written = files.preview.IsWritten();
+    if (written) previewContext.AddOutputFile(files.preview.Location(), QK_TString());
+    values[QK_TString("PreviewFilePath")] = written ? files.preview.Location().ToString() : QK_TString();
   }
   values[QK_TString("MFGFilePath")] = files.mfg.Location().ToString();
   values[QK_TString("Id")] = QK_TString("1");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "DRAVOInterface.h"
+#include "DravoException.h"
 #include "ShapejobCodes.h"
 
 namespace CAD {
@@ -29,8 +30,8 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
   const QK_TString outputPath = mfg.Location().LocalName();
   Report(Severity::kInformation, "shapejobs.message.opendesign", QK_TAny(outputPath));
   if (SaveDesign(outputPath) == Status::kDoneWithRemarks) warning = 1;
-  // A file the save did not make is not this run's, whatever stood there.
-  mfg.Written();
+  // A save that made no file failed, whatever stood there.
+  if (!mfg.Written()) QK_THROW(SaveDesignFailed(outputPath));
 
   if (preview != nullptr) {
     QK_TString extension;
@@ -38,12 +39,11 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
     const QK_TString location = preview->Location().ToString();
     Report(Severity::kInformation, "shapejobs.message.previewfilepath", QK_TAny(location));
     const int grain = std::atoi(ValueOf(values, "GrainDirection").c_str());
-    if (ExportLayoutPreview(kind, preview->Location().LocalName(), grain) != Status::kDone) {
+    // A preview that was not made (or answered done and not written) is a
+    // warning, as for each delivered result.
+    if (ExportLayoutPreview(kind, preview->Location().LocalName(), grain) != Status::kDone || !preview->Written()) {
       Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(location));
-      // A preview that was not made is a warning, as for each delivered result.
       warning = 1;
-    } else {
-      preview->Written();
     }
   }
   Report(Severity::kInformation, "shapejobs.message.loclosingdesign");

@@ -368,20 +368,30 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   const QK_TURL preview =
       production ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : nest.previewFile.Location();
   // Only a preview the export wrote is an output (none is reserved in
-  // production or without previews).
+  // production or without previews): one answered done that wrote nothing
+  // failed.
   if (cad.WriteEntryPreview(preview, ticket, entry.names, values) != 0) {
     warning = 1;
-  } else if (nest.previewFile.Written()) {
-    previewContext.AddOutputFile(preview, QK_TString());
+  } else if (!production && ticket.generatePreview && !nest.previewFile.Written()) {
+    cad.Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(preview));
+    warning = 1;
   }
   if (!production) {
     values[QK_TString("MFGFilePath")] = nest.location.ToString();
     if (!nest.kept && cad.SaveDesign(nest.location.LocalName()) == Status::kDoneWithRemarks) warning = 1;
   }
   cad.CloseDesign();
-  // A file the save did not make is no output of the task, whatever stood
-  // at its place before.
-  if (!production && nest.mfgFile.Written()) mfgContext.AddOutputFile(nest.location, QK_TString());
+  if (!production) {
+    // A save that made no file failed, whatever stood at its place before:
+    // the report names only files that stand written.
+    if (!nest.mfgFile.Written()) QK_THROW(SaveDesignFailed(nest.location.LocalName()));
+    mfgContext.AddOutputFile(nest.location, QK_TString());
+    if (nest.previewFile.IsWritten()) {
+      previewContext.AddOutputFile(preview, QK_TString());
+    } else if (ticket.generatePreview) {
+      values[QK_TString("PreviewFilePath")] = QK_TString();
+    }
+  }
   if (production) {
     // Named as outside production, with this nest's values; made only if it
     // is the one chosen.

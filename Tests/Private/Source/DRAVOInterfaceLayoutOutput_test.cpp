@@ -2,11 +2,16 @@
 // identifying keys of an error entry.
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "DravoException.h"
 #include "OperationDriver.h"
 
 namespace {
 
 using ::testing::_;
+using ::testing::DoDefault;
 using ::testing::ElementsAre;
 using ::testing::InSequence;
 using ::testing::Return;
@@ -20,6 +25,17 @@ class LayoutOutputTest : public OperationTest {
               {"PreviewFilePath", "file:///tmp/try/sheet_2.PNG"},
               {"GrainDirection", "2"}};
     ON_CALL(cad, GetImageSetting60()).WillByDefault(Return(5));
+    // A save or an export adds to the file it names, as one that succeeded
+    // does: each leaves a file that was not there so before.
+    ON_CALL(cad, SaveDesign(_)).WillByDefault([](const QK_TString& path) { return Wrote(path, 0); });
+    ON_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _))
+        .WillByDefault([](std::int16_t, const QK_TString& path, auto...) { return Wrote(path, 0); });
+    std::filesystem::create_directories(folder.File("mfg dir"));
+    std::filesystem::create_directories(folder.File("preview"));
+  }
+  static std::int16_t Wrote(const QK_TString& path, std::int16_t status) {
+    std::ofstream(path.str(), std::ios::app) << "written\n";
+    return status;
   }
   QK_TString Local(const std::string& name) { return QK_TString(folder.File(name)); }
   // Saves the chosen layout at "mfg dir/sheet.MFG" and its preview at
@@ -45,8 +61,8 @@ TEST_F(LayoutOutputTest, TheLayoutIsOpenedSavedInTheOutputFolderExportedAndClose
     EXPECT_CALL(cad, OpenDesign(QK_TString("/tmp/try/sheet_2_0.MFG")));
     EXPECT_CALL(cad, SetOption72(1));
     EXPECT_CALL(cad, SetOption36(0));
-    EXPECT_CALL(cad, SaveDesign(QK_TString(Saved()))).WillOnce(Return(0));
-    EXPECT_CALL(cad, ExportImage(2, Local("preview/sheet.PNG"), 4205, 1875, 10, 5, 2, 1, 100)).WillOnce(Return(0));
+    EXPECT_CALL(cad, SaveDesign(QK_TString(Saved())));
+    EXPECT_CALL(cad, ExportImage(2, Local("preview/sheet.PNG"), 4205, 1875, 10, 5, 2, 1, 100));
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_CALL(cad, OpenDesignRecord()).Times(0);
@@ -71,8 +87,10 @@ TEST_F(LayoutOutputTest, AConventionalServerGetsThePeopleBeforeTheOptionsAndAPer
 }
 
 TEST_F(LayoutOutputTest, ASaveWithRemarksOrAFailedPreviewWarnsAndTheDesignIsStillClosed) {
-  EXPECT_CALL(cad, SaveDesign(_)).WillOnce(Return(1)).WillOnce(Return(0));
-  EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).WillOnce(Return(0)).WillOnce(Return(4));
+  EXPECT_CALL(cad, SaveDesign(_))
+      .WillOnce([](const QK_TString& path) { return Wrote(path, 1); })
+      .WillOnce(DoDefault());
+  EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).WillOnce(DoDefault()).WillOnce(Return(4));
   EXPECT_CALL(cad, CloseDesign()).Times(2);
   EXPECT_EQ(Save(), 1);
   EXPECT_EQ(Save(), 1);
@@ -83,13 +101,22 @@ TEST_F(LayoutOutputTest, ThePreviewKindAndGrainFollowTheTicketAndValuesAndNoPrev
   EXPECT_CALL(cad, CloseDesign()).Times(3);
   values["GrainDirection"] = "Vertical";
   ticket.previewFileFormat = "jpeg";
-  EXPECT_CALL(cad, ExportImage(1, Local("preview/sheet.JPG"), _, _, _, _, 0, _, _)).WillOnce(Return(0));
+  EXPECT_CALL(cad, ExportImage(1, Local("preview/sheet.JPG"), _, _, _, _, 0, _, _));
   Save("sheet.JPG");
   ticket.previewFileFormat = "GIF";
-  EXPECT_CALL(cad, ExportImage(0, Local("preview/sheet"), _, _, _, _, _, _, _)).WillOnce(Return(0));
+  EXPECT_CALL(cad, ExportImage(0, Local("preview/sheet"), _, _, _, _, _, _, _));
   Save("sheet");
   EXPECT_EQ(Save(nullptr), 0);
   EXPECT_EQ(task.Messages().size(), 11u) << "no preview message the third time";
+}
+
+// Answered done, nothing written: the save failed, the preview is a warning.
+TEST_F(LayoutOutputTest, ASaveOrPreviewThatWroteNothingFailed) {
+  EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).WillOnce(Return(0));
+  EXPECT_EQ(Save(), 1);
+  EXPECT_EQ(task.Messages().at(3), "message 2 shapejobs.message.previewfailed " + Preview());
+  EXPECT_CALL(cad, SaveDesign(_)).WillOnce(Return(0));
+  EXPECT_THROW(Save(), CAD::SaveDesignFailed);
 }
 
 TEST(ErrorEntryTest, TheIdentifyingKeysAreAddedOnceAndKeepTheirFirstValues) {

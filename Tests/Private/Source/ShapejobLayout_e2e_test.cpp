@@ -652,6 +652,33 @@ TEST_F(LayoutTest, AFailedProductionPreviewDeliversNoFileThatStandsThere) {
   EXPECT_EQ(ReadFile(Out("preview/sheet.PNG")), "an earlier run's preview");
 }
 
+// A save or a preview answered done that made no file failed, in both
+// modes: the file that stood at its name stays, and nothing names it.
+TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
+  for (const char* production : {"false", "true"}) {
+    SCOPED_TRACE(std::string("production ") + production);
+    parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
+    fs::remove_all(Out(""));
+    folder_.Write("out/preview/sheet.PNG", "an earlier run's preview");
+    ProgramRun run = Run({{}}, "Straight Nest", "ExportImage status=0 skip\n");
+    EXPECT_EQ(run.status, 1) << Printed(run);
+    EXPECT_EQ(run.Starting("message 2 shapejobs.message.previewfailed").size(), 1u);
+    EXPECT_TRUE(run.Starting("output PREVIEW ").empty());
+    EXPECT_EQ(ReadFile(Out("preview/sheet.PNG")), "an earlier run's preview");
+    Values result = ReportElements(Report(), "Result").at(0);
+    EXPECT_EQ(result["PreviewFilePath"], "");
+
+    fs::remove_all(Out(""));
+    folder_.Write("out/mfg/sheet.MFG", "an earlier run's layout");
+    run = Run({{}}, "Straight Nest", "Control.SaveDesign status=0 skip first=" + Out("mfg/sheet.MFG") + "\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.Has("message 2 shapejobs.message.savedesignfailed \"" + Out("mfg/sheet.MFG") + "\""))
+        << Printed(run);
+    EXPECT_TRUE(run.Starting("output ").empty());
+    EXPECT_EQ(ReadFile(Out("mfg/sheet.MFG")), "an earlier run's layout");
+  }
+}
+
 // A production save that fails names the file it could not write as every
 // other line names a path.
 TEST_F(LayoutTest, AFailedProductionSaveNamesItsFile) {
