@@ -437,7 +437,8 @@ class DRAVOInterface {
   // SaveDesign of the open design at the local `path` of an operation's
   // output: through `output` (the ticket's own output) when that is its
   // location, else through a reservation of `delivered` (which may name the
-  // file "_N"); 1 when the save had remarks, else 0.
+  // file "_N"); 1 when the save had remarks, else 0. A save that made no
+  // file throws SaveDesignFailed.
   int SaveOutputDesign(const QK_TString& path, DeliveredLocations& delivered, Reservation* output = nullptr);
 
   // ---- the design record ----

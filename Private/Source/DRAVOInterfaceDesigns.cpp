@@ -57,8 +57,8 @@ int DRAVOInterface::SaveOutputDesign(const QK_TString& path, DeliveredLocations&
   Reservation own;
   Reservation& target = delivered.ReservationFor(QK_TURL::FromLocalPath(path), output, own, reporter);
   const std::int16_t status = SaveDesign(target.Location().LocalName());
-  if (status != Status::kDone && status != Status::kDoneWithRemarks) return 0;
-  target.Written();
+  // A save that made no file failed, whatever it answered or stood there.
+  if (!target.Written()) QK_THROW(SaveDesignFailed(target.Location().LocalName()));
   return status == Status::kDoneWithRemarks ? 1 : 0;
 }
 

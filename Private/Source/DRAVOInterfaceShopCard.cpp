@@ -182,7 +182,8 @@ int ShopCardRun::SaveRebuiltDesign() {
   Reservation saved = Reserve(saveTarget);
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardsaverebuildurl", QK_TAny(saved.Location()));
   const std::int16_t status = cad.SaveDesign(saved.Location().LocalName());
-  if (status == Status::kDone || status == Status::kDoneWithRemarks) saved.Written();
+  // A save that made no file failed, whatever it answered or stood there.
+  if (!saved.Written()) QK_THROW(SaveDesignFailed(saved.Location().LocalName()));
   cad.SetOption36(0);
   return status == Status::kDoneWithRemarks ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 
 #include "DRAVOInterface.h"
 #include "OperationDriver.h"
+#include "WrittenFile.h"
 #include "XUtilityXml.h"
 
 // `node` as XML text, without a declaration.
@@ -58,10 +59,7 @@ class DesignInfoTest : public ::testing::Test {
   DesignInfoTest() {
     ON_CALL(cad, ExportImage(::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_,
                              ::testing::_, ::testing::_, ::testing::_))
-        .WillByDefault([](std::int16_t, const QK_TString& path, auto...) {
-          std::ofstream(path.str(), std::ios::binary) << "JPEG";
-          return std::int16_t{0};
-        });
+        .WillByDefault([](std::int16_t, const QK_TString& path, auto...) { return WriteFileAt(path); });
   }
 
   ReportingTask task;

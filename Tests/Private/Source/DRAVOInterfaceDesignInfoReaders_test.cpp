@@ -207,10 +207,7 @@ TEST_F(PrintItemsTest, ThumbnailsAreNamedAfterTheBaseAndTheItem) {
                     back = folder.File("BOX_Back_2.JPG");
   folder.Write("BOX_Back_2.JPG", "an image from before");
   EXPECT_CALL(cad, ExportImage(1, QK_TString(front), 300, 150, 10, 7, 2, 0, 50))
-      .WillOnce(Invoke([](std::int16_t, const QK_TString& path, auto...) {
-        std::ofstream(path.str()) << "JPEG";
-        return CAD::Status::kDone;
-      }));
+      .WillOnce(Invoke([](std::int16_t, const QK_TString& path, auto...) { return WriteFileAt(path); }));
   EXPECT_CALL(cad, ExportImage(1, QK_TString(inOut), 300, 150, 10, 7, 2, 0, 50)).WillOnce(Return(3));
   EXPECT_CALL(cad, ExportImage(1, QK_TString(back), 300, 150, 10, 7, 2, 0, 50)).WillOnce(Return(CAD::Status::kDone));
   ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("disk full")));
@@ -224,10 +221,11 @@ TEST_F(PrintItemsTest, ThumbnailsAreNamedAfterTheBaseAndTheItem) {
   EXPECT_TRUE(items[1].address.Empty()) << "not written, not named";
   EXPECT_TRUE(items[2].address.Empty()) << "the file from before is no image of this run";
   EXPECT_EQ(warning, 1);
-  EXPECT_EQ(task.Messages(), (std::vector<std::string>{
-                                 "message 0 shapejobs.message.creatingprintitems",
-                                 "message 1 shapejobs.message.failedtogenerateprintitemthumbnail " + inOut + " disk full",
-                                 "message 1 shapejobs.message.failedtogenerateprintitemthumbnail " + back + " disk full"}));
+  EXPECT_EQ(task.Messages(),
+            (std::vector<std::string>{
+                "message 0 shapejobs.message.creatingprintitems",
+                "message 1 shapejobs.message.failedtogenerateprintitemthumbnail " + inOut + " disk full",
+                "message 1 shapejobs.message.failedtogenerateprintitemthumbnail " + back + " disk full"}));
 }
 
 }  // namespace

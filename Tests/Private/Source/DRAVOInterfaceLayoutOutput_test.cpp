@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "DravoException.h"
 #include "OperationDriver.h"
+#include "WrittenFile.h"
 
 namespace {
 
@@ -27,16 +27,13 @@ class LayoutOutputTest : public OperationTest {
     ON_CALL(cad, GetImageSetting60()).WillByDefault(Return(5));
     // A save or an export adds to the file it names, as one that succeeded
     // does: each leaves a file that was not there so before.
-    ON_CALL(cad, SaveDesign(_)).WillByDefault([](const QK_TString& path) { return Wrote(path, 0); });
+    ON_CALL(cad, SaveDesign(_)).WillByDefault([](const QK_TString& path) { return WriteFileAt(path); });
     ON_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _))
-        .WillByDefault([](std::int16_t, const QK_TString& path, auto...) { return Wrote(path, 0); });
+        .WillByDefault([](std::int16_t, const QK_TString& path, auto...) { return WriteFileAt(path); });
     std::filesystem::create_directories(folder.File("mfg dir"));
     std::filesystem::create_directories(folder.File("preview"));
   }
-  static std::int16_t Wrote(const QK_TString& path, std::int16_t status) {
-    std::ofstream(path.str(), std::ios::app) << "written\n";
-    return status;
-  }
+
   QK_TString Local(const std::string& name) { return QK_TString(folder.File(name)); }
   // Saves the chosen layout at "mfg dir/sheet.MFG" and its preview at
   // "preview/<preview>" (none without `preview`), reserved as a run does.
@@ -88,7 +85,7 @@ TEST_F(LayoutOutputTest, AConventionalServerGetsThePeopleBeforeTheOptionsAndAPer
 
 TEST_F(LayoutOutputTest, ASaveWithRemarksOrAFailedPreviewWarnsAndTheDesignIsStillClosed) {
   EXPECT_CALL(cad, SaveDesign(_))
-      .WillOnce([](const QK_TString& path) { return Wrote(path, 1); })
+      .WillOnce([](const QK_TString& path) { return WriteFileAt(path, 1); })
       .WillOnce(DoDefault());
   EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).WillOnce(DoDefault()).WillOnce(Return(4));
   EXPECT_CALL(cad, CloseDesign()).Times(2);

@@ -4,11 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "OperationDriver.h"
 #include "ShopCardTestRecords.h"
 #include "TaskError.h"
+#include "WrittenFile.h"
 
 namespace {
 
@@ -38,8 +37,7 @@ class PrintItemOutputTest : public OperationTest {
     ON_CALL(cad, InvokeMethod16(_, _, _))
         .WillByDefault([this](const QK_TString&, std::int16_t, const QK_TString& path) {
           written.push_back(Relative(path));
-          std::ofstream(path.str(), std::ios::app) << "copy\n";
-          return std::int16_t{0};
+          return WriteFileAt(path);
         });
     record.designPath = "/designs";
     record.designName = "box.kpx";
@@ -72,8 +70,8 @@ TEST_F(PrintItemOutputTest, EveryPrintItemIsOutputOncePerCopyInAFreshlyPreparedD
   for (int index : {1, 2, 3}) EXPECT_CALL(cad, SelectPrintItem(1, index, 1)).WillOnce(Return(0));
   Names produced;
   cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", Out("sheet.pdf"), 2), produced);
-  EXPECT_EQ(written, (Names{"sheet_Front.pdf", "sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Lid.pdf",
-                            "sheet_Back.pdf", "sheet_Back.pdf"}));
+  EXPECT_EQ(written, (Names{"sheet_Front.pdf", "sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Lid.pdf", "sheet_Back.pdf",
+                            "sheet_Back.pdf"}));
   EXPECT_EQ(Relative(produced), (Names{"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}));
   EXPECT_EQ(opened, 0);
 }

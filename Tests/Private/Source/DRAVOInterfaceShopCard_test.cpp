@@ -13,6 +13,7 @@
 #include "DravoException.h"
 #include "OperationDriver.h"
 #include "ShopCardTestRecords.h"
+#include "WrittenFile.h"
 #include "XUtilityXml.h"
 
 namespace {
@@ -192,7 +193,7 @@ TEST_F(RebuildSaveTest, ANetworkTargetIsSavedAsANativeDesignBeforeTheClose) {
   const std::string network = "/" + task.folder.path();
   {
     InSequence order;
-    EXPECT_CALL(cad, SaveDesign(QK_TString(local))).WillOnce(Return(0));
+    EXPECT_CALL(cad, SaveDesign(QK_TString(local))).WillOnce([](const QK_TString& path) { return WriteFileAt(path); });
     EXPECT_CALL(cad, SetOption36(0));
     EXPECT_CALL(cad, CloseDesign());
   }

@@ -7,6 +7,7 @@
 #include "DravoException.h"
 #include "OperationDriver.h"
 #include "TaskError.h"
+#include "WrittenFile.h"
 
 namespace {
 
@@ -28,9 +29,12 @@ class SplitTest : public OperationTest {
     });
     record.designPath = "/designs/box.kpx";
     record.printItem = "lid";
-    record.outputPath = "/out/job.kpx";
+    record.outputPath = Output();
+    ON_CALL(cad, SaveDesign(_)).WillByDefault([](const QK_TString& path) { return WriteFileAt(path); });
     record.databaseKind = "Enterprise";
   }
+
+  std::string Output() const { return task.folder.File("job.kpx"); }
 
   CAD::SplitDesignTicketData record;
   std::vector<std::int32_t> deleted;
@@ -44,12 +48,12 @@ TEST_F(SplitTest, TheOtherPrintItemsAreDeletedHighestFirstAndTheDesignSavedAtThe
     EXPECT_CALL(cad, DeletePrintItem(1));
     EXPECT_CALL(cad, SetOption72(1));
     EXPECT_CALL(cad, SetOption36(0));
-    EXPECT_CALL(cad, SaveDesign(QK_TString("/out/job.kpx"))).WillOnce(Return(0));
+    EXPECT_CALL(cad, SaveDesign(QK_TString(Output())));
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_EQ(cad.SplitDesign(record), 0);
   EXPECT_THAT(task.Messages(), ElementsAre("message 0 shapejobs.message.designname /designs/box.kpx",
-                                           "message 0 shapejobs.message.outputdesignpath /out/job.kpx"));
+                                           "message 0 shapejobs.message.outputdesignpath " + Output()));
 }
 
 TEST_F(SplitTest, TheDesignNameMustBeGivenAndEndInTheNativeExtension) {
@@ -97,7 +101,7 @@ TEST_F(SplitTest, AFailingCommandScriptOnlyWarns) {
   record.commandScript = "EXE /s/split.cmd";
   EXPECT_CALL(cad, RunCommand(QK_TString("EXE /s/split.cmd"))).WillOnce(Return(1));
   EXPECT_CALL(cad, GetErrorString()).WillOnce(Return(QK_TString("script failed")));
-  EXPECT_CALL(cad, SaveDesign(_)).WillOnce(Return(0));
+  EXPECT_CALL(cad, SaveDesign(_));
   EXPECT_EQ(cad.SplitDesign(record), 0);
   EXPECT_THAT(task.Messages(), testing::Contains("message 1 shapejobs.message.dravoerrorstring script failed"));
 }

@@ -7,6 +7,8 @@
 #include "AfxDisp.h"
 #include "ConnectedTask.h"
 #include "DravoException.h"
+#include "TempFolder.h"
+#include "WrittenFile.h"
 
 namespace {
 
@@ -14,6 +16,17 @@ using ::testing::_;
 using ::testing::InSequence;
 using ::testing::NiceMock;
 using ::testing::Return;
+
+// Where the produced design is saved: a folder of the test process's own.
+std::string OutputPath() {
+  static TempFolder folder;
+  return folder.File("box.kpx");
+}
+
+// The double saves as the CAD application does: the file is written.
+void SavesWrite(MockDriver& cad, std::int16_t status = 0) {
+  ON_CALL(cad, SaveDesign(_)).WillByDefault([status](const QK_TString& path) { return WriteFileAt(path, status); });
+}
 
 CAD::RunStandardTicketData Record(const char* standard = "/std/box.kpx") {
   CAD::RunStandardTicketData record;
@@ -25,7 +38,7 @@ CAD::RunStandardTicketData Record(const char* standard = "/std/box.kpx") {
   record.grainDirection = "Vertical";
   record.printSide = "Outside";
   record.databaseKind = "Enterprise";
-  record.outputPath = "/out/box.kpx";
+  record.outputPath = OutputPath();
   return record;
 }
 
@@ -47,6 +60,8 @@ class StandardOperationTest : public TaskTest {
   bool Has(const std::string& line) const {
     return std::find(sink.events.begin(), sink.events.end(), line) != sink.events.end();
   }
+
+  StandardOperationTest() { SavesWrite(cad); }
 
   NiceMock<MockDriver> cad{&task};
 };
@@ -73,7 +88,7 @@ TEST_F(StandardOperationTest, AStandardRunsAndItsDesignIsFinishedSavedAndClosedI
     EXPECT_CALL(cad, ReleaseCompany());
     EXPECT_CALL(cad, SetOption72(1));
     EXPECT_CALL(cad, SetOption36(0));
-    EXPECT_CALL(cad, SaveDesign(QK_TString("/out/box.kpx"))).WillOnce(Return(0));
+    EXPECT_CALL(cad, SaveDesign(QK_TString(OutputPath())));
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_EQ(cad.CAD::DRAVOInterface::GenerateDesignFromStandard(record), 0);
@@ -105,6 +120,7 @@ TEST_F(StandardOperationTest, TheParameterSetComesFromGrainOrTheStandardsOwnIndu
                                          {"", "mm", 3, " - Metric", 1}}) {
     SCOPED_TRACE(std::string(c.grain) + "/" + c.unit);
     NiceMock<MockDriver> driver(&task);
+    SavesWrite(driver);
     CAD::RunStandardTicketData record = Record("file:/std/box.kpx");
     record.grainDirection = c.grain;
     record.units = c.unit;
@@ -198,6 +214,7 @@ TEST_F(StandardOperationTest, WarningsOfTheStepsMakeTheResultOne) {
   enum class Warn { kRun, kScript, kSave, kPeople };
   for (Warn warn : {Warn::kRun, Warn::kScript, Warn::kSave, Warn::kPeople}) {
     NiceMock<MockDriver> driver(&task);
+    SavesWrite(driver);
     CAD::RunStandardTicketData record = Record();
     record.commandScript = "EXE /x";
     if (warn == Warn::kPeople) {
@@ -206,7 +223,7 @@ TEST_F(StandardOperationTest, WarningsOfTheStepsMakeTheResultOne) {
     }
     ON_CALL(driver, RunStandard(_)).WillByDefault(Return(warn == Warn::kRun ? 1 : 0));
     ON_CALL(driver, RunCommand(_)).WillByDefault(Return(warn == Warn::kScript ? 3 : 0));
-    ON_CALL(driver, SaveDesign(_)).WillByDefault(Return(warn == Warn::kSave ? 1 : 0));
+    SavesWrite(driver, warn == Warn::kSave ? 1 : 0);
     EXPECT_EQ(driver.CAD::DRAVOInterface::GenerateDesignFromStandard(record), 1) << static_cast<int>(warn);
   }
 }
@@ -214,6 +231,7 @@ TEST_F(StandardOperationTest, WarningsOfTheStepsMakeTheResultOne) {
 TEST_F(StandardOperationTest, TheSelectorHandsEveryOtherTicketToTheStyleCatalogue) {
   for (const char* selector : {"NonStyleCatalog", "styleCatalog", ""}) {
     NiceMock<MockDriver> driver(&task);
+    SavesWrite(driver);
     CAD::RunStandardTicketData record = Record();
     record.styleCatalog = selector;
     const bool style = std::string(selector) != "NonStyleCatalog";
@@ -246,7 +264,7 @@ TEST_F(StandardOperationTest, AStyleGetsItsCodesBoardAndVariablesInOrder) {
     EXPECT_CALL(cad, SetNumericVariable(QK_TString("W"), 0.0)).WillOnce(Return(0));
     EXPECT_CALL(cad, RunStyleStandard(0)).WillOnce(Return(2));  // only 1 is a warning
     EXPECT_CALL(cad, SetPrintSide(1));
-    EXPECT_CALL(cad, SaveDesign(QK_TString("/out/box.kpx"))).WillOnce(Return(0));
+    EXPECT_CALL(cad, SaveDesign(QK_TString(OutputPath())));
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_EQ(cad.CAD::DRAVOInterface::GenerateDesignFromStandard(record), 0);

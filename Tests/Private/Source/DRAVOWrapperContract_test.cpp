@@ -132,7 +132,8 @@ std::string Text62(CAD::DRAVOInterface& d) {
 std::string DocPlots(CAD::DRAVOInterface& d) {
   CAD::PlotList plots;
   CAD::DeliveredLocations delivered;
-  return Show(static_cast<std::int32_t>(d.GenerateDocPlots(PlotsBeside("/plots/", "box.kpx", delivered), plots, 64, 48)));
+  return Show(
+      static_cast<std::int32_t>(d.GenerateDocPlots(PlotsBeside("/plots/", "box.kpx", delivered), plots, 64, 48)));
 }
 
 const char* const kConventionalSave = "VT_BSTR /o/box.kpx, VT_I2 1";

@@ -217,8 +217,9 @@ TEST_F(LayoutTest, ProductionDeliversTheLowerScrapOfTwoTemplates) {
   EXPECT_EQ(run.Starting("output MFG "), std::vector<std::string>{"output MFG " + Out("mfg/sheet.MFG")});
   EXPECT_EQ(run.Starting("output PREVIEW "), std::vector<std::string>{"output PREVIEW " + Out("preview/sheet.PNG")});
   // Only the file the run saves is named as the result's.
-  EXPECT_EQ(run.Starting("message 0 shapejobs.message.outputmfgpath "),
-            std::vector<std::string>{"message 0 shapejobs.message.outputmfgpath \"file://" + Out("mfg/sheet.MFG") + "\""});
+  EXPECT_EQ(
+      run.Starting("message 0 shapejobs.message.outputmfgpath "),
+      std::vector<std::string>{"message 0 shapejobs.message.outputmfgpath \"file://" + Out("mfg/sheet.MFG") + "\""});
   EXPECT_TRUE(IsPng(Out("preview/sheet.PNG")));
   const std::vector<Values> results = ReportElements(Report(), "Result");
   ASSERT_EQ(results.size(), 1u);
@@ -715,10 +716,9 @@ TEST_F(LayoutTest, AnIdNamePassesOverThePreviewOfALaterResult) {
   EXPECT_EQ(run.Starting("output MFG "),
             (std::vector<std::string>{"output MFG " + Out("mfg/a/a.MFG"), "output MFG " + Out("mfg/a/a_2_2.MFG"),
                                       "output MFG " + Out("mfg/a_2/a_2.MFG")}));
-  EXPECT_EQ(run.Starting("output PREVIEW "),
-            (std::vector<std::string>{"output PREVIEW " + Out("preview/a.PNG"),
-                                      "output PREVIEW " + Out("preview/a_2_2.PNG"),
-                                      "output PREVIEW " + Out("preview/a_2.PNG")}));
+  EXPECT_EQ(run.Starting("output PREVIEW "), (std::vector<std::string>{"output PREVIEW " + Out("preview/a.PNG"),
+                                                                       "output PREVIEW " + Out("preview/a_2_2.PNG"),
+                                                                       "output PREVIEW " + Out("preview/a_2.PNG")}));
 }
 
 // An "_Id" never makes a name that fits one the file system refuses: the

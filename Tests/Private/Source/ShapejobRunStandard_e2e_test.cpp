@@ -233,6 +233,7 @@ TEST_F(RunStandardTest, FailuresAreReportedByTheirOwnMessage) {
        {},
        "SaveDesign status=10 error=Disk full\n",
        {"message 0 \"Save Design failed GetErrorString()\" \"Disk full\"", m + "savedesignfailed"}},
+      {"a save answered done that wrote nothing", {}, {}, "SaveDesign status=0 skip\n", {m + "savedesignfailed"}},
       {"a value out of range", {}, {{"L", "5000"}}, "", {m + "variableerror", m + "dravoerrorstring"}},
       {"an error condition",
        {},

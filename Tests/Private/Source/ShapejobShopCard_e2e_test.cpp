@@ -411,4 +411,16 @@ TEST_F(ShopCardTest, ACardThatWritesNothingLeavesTheOutputToTheNext) {
   EXPECT_TRUE(IsPdf(Out("card.pdf")));
 }
 
+// A save answered done that wrote nothing failed: the run says which file,
+// and what stood at its name stays.
+TEST_F(ShopCardTest, ASaveThatWroteNothingFailsNamingItsFile) {
+  folder_.Write("out/rebuilt.kpx", "an earlier run's design");
+  const ProgramRun run = RunCard(TuckEnd("RebuildDesign='1'", "<Save Name='rebuilt' Path='file://" + Out("") +
+                                                                  "'/><Output Name='card' SampleType='1'/>"),
+                                 "card.pdf", "Control.SaveDesign status=0 skip\n");
+  EXPECT_TRUE(run.Has("message 2 shapejobs.message.savedesignfailed \"" + Out("rebuilt.kpx") + "\"")) << Printed(run);
+  EXPECT_TRUE(Failed(run));
+  EXPECT_EQ(ReadFile(Out("rebuilt.kpx")), "an earlier run's design");
+}
+
 }  // namespace

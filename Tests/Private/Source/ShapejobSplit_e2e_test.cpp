@@ -111,6 +111,10 @@ TEST_F(SplitTest, FailuresAreReportedByTheirOwnMessage) {
        "DeletePrintItem status=3 error=Locked\n",
        {e + "error.deleteprintitemfailed", e + "message.designpathnotfound \"" + Design("gift-box.kpx") + "\""}},
       {"no design", {{"STANDARD_PATH", ""}}, "", {e + "message.nodesignfound"}},
+      {"a save answered done that wrote nothing",
+       {},
+       "SaveDesign status=0 skip\n",
+       {e + "message.savedesignfailed \"" + Output() + "\""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
