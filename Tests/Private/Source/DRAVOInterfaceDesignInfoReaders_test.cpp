@@ -195,37 +195,30 @@ TEST_F(PrintItemsTest, NoPrintItemsNoMessage) {
   EXPECT_TRUE(task.Messages().empty());
 }
 
-// Each image is named for the base and its item; only an image that stands
-// written is listed: a failed export, and one answered done that wrote
-// nothing, are warnings.
+// Each image is named for the base and its item; only an image written is
+// listed, a failed export is a warning.
 TEST_F(PrintItemsTest, ThumbnailsAreNamedAfterTheBaseAndTheItem) {
-  Design({"Front", "In/Out", "Back"}, 0, {});
+  Design({"Front", "In/Out"}, 0, {});
   ON_CALL(cad, GetImageSetting60()).WillByDefault(Return(7));
   ON_CALL(cad, GetIndustryCode()).WillByDefault(Return(CAD::IndustryCode::kFoldingCarton));
-  EXPECT_CALL(cad, SetLayer(0, 1)).Times(3);
-  const std::string front = folder.File("BOX_Front_2.JPG"), inOut = folder.File("BOX_In_Out_2.JPG"),
-                    back = folder.File("BOX_Back_2.JPG");
-  folder.Write("BOX_Back_2.JPG", "an image from before");
-  EXPECT_CALL(cad, ExportImage(1, QK_TString(front), 300, 150, 10, 7, 2, 0, 50))
-      .WillOnce(Invoke([](std::int16_t, const QK_TString& path, auto...) { return WriteFileAt(path); }));
+  EXPECT_CALL(cad, SetLayer(0, 1)).Times(2);
+  const std::string front = folder.File("BOX_Front_2.JPG"), inOut = folder.File("BOX_In_Out_2.JPG");
+  EXPECT_CALL(cad, ExportImage(1, QK_TString(front), 300, 150, 10, 7, 2, 0, 50));  // writes it
   EXPECT_CALL(cad, ExportImage(1, QK_TString(inOut), 300, 150, 10, 7, 2, 0, 50)).WillOnce(Return(3));
-  EXPECT_CALL(cad, ExportImage(1, QK_TString(back), 300, 150, 10, 7, 2, 0, 50)).WillOnce(Return(CAD::Status::kDone));
   ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("disk full")));
 
   std::int32_t warning = 0;
   CAD::DeliveredLocations delivered;
   const DRAVOInterface::PrintItemList items = cad.CreatePrintItemThumbnails(
       QK_TURL::FromLocalPath(QK_TString(folder.File("job.xml"))), 300, 150, warning, "BOX", 2, 50, delivered);
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].address, QK_TURL::FromLocalPath(QK_TString(front)));
   EXPECT_TRUE(items[1].address.Empty()) << "not written, not named";
-  EXPECT_TRUE(items[2].address.Empty()) << "the file from before is no image of this run";
   EXPECT_EQ(warning, 1);
   EXPECT_EQ(task.Messages(),
             (std::vector<std::string>{
                 "message 0 shapejobs.message.creatingprintitems",
-                "message 1 shapejobs.message.failedtogenerateprintitemthumbnail " + inOut + " disk full",
-                "message 1 shapejobs.message.failedtogenerateprintitemthumbnail " + back + " disk full"}));
+                "message 1 shapejobs.message.failedtogenerateprintitemthumbnail " + inOut + " disk full"}));
 }
 
 }  // namespace

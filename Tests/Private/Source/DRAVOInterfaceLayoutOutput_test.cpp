@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "DravoException.h"
 #include "OperationDriver.h"
 #include "WrittenFile.h"
 
@@ -105,15 +104,6 @@ TEST_F(LayoutOutputTest, ThePreviewKindAndGrainFollowTheTicketAndValuesAndNoPrev
   Save("sheet");
   EXPECT_EQ(Save(nullptr), 0);
   EXPECT_EQ(task.Messages().size(), 11u) << "no preview message the third time";
-}
-
-// Answered done, nothing written: the save failed, the preview is a warning.
-TEST_F(LayoutOutputTest, ASaveOrPreviewThatWroteNothingFailed) {
-  EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).WillOnce(Return(0));
-  EXPECT_EQ(Save(), 1);
-  EXPECT_EQ(task.Messages().at(3), "message 2 shapejobs.message.previewfailed " + Preview());
-  EXPECT_CALL(cad, SaveDesign(_)).WillOnce(Return(0));
-  EXPECT_THROW(Save(), CAD::SaveDesignFailed);
 }
 
 TEST(ErrorEntryTest, TheIdentifyingKeysAreAddedOnceAndKeepTheirFirstValues) {

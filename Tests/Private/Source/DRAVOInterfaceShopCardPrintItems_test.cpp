@@ -36,7 +36,7 @@ class PrintItemOutputTest : public OperationTest {
     // Each copy is written: the file holds one line per copy.
     ON_CALL(cad, InvokeMethod16(_, _, _))
         .WillByDefault([this](const QK_TString&, std::int16_t, const QK_TString& path) {
-          written.push_back(Relative(path));
+          written.push_back(QK_TURL::FromLocalPath(path).FileName());
           return WriteFileAt(path);
         });
     record.designPath = "/designs";
@@ -44,21 +44,18 @@ class PrintItemOutputTest : public OperationTest {
     record.outputLocation = QK_TURL(QK_TString(Out("job.xml")));
   }
 
-  // A file of the test's folder, and a path in it named as the test names it.
+  // A file of the test's folder, where every file of the test goes, and
+  // the names of such files.
   std::string Out(const char* name) const { return task.folder.File(name); }
-  QK_TString Relative(const QK_TString& path) const {
-    const std::string prefix = task.folder.File("");
-    return path.str().rfind(prefix, 0) == 0 ? QK_TString(path.str().substr(prefix.size())) : path;
-  }
-  Names Relative(const Names& paths) const {
+  static Names FileNames(const Names& paths) {
     Names names;
-    for (const QK_TString& path : paths) names.push_back(Relative(path));
+    for (const QK_TString& path : paths) names.push_back(QK_TURL::FromLocalPath(path).FileName());
     return names;
   }
 
   CAD::ShopCardTicketData record;
   int opened = 0;  // designs open now
-  Names written;   // output paths, in order, within the test's folder
+  Names written;   // the names of the output files, in order
 };
 
 TEST_F(PrintItemOutputTest, EveryPrintItemIsOutputOncePerCopyInAFreshlyPreparedDesign) {
@@ -72,7 +69,7 @@ TEST_F(PrintItemOutputTest, EveryPrintItemIsOutputOncePerCopyInAFreshlyPreparedD
   cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", Out("sheet.pdf"), 2), produced);
   EXPECT_EQ(written, (Names{"sheet_Front.pdf", "sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Lid.pdf", "sheet_Back.pdf",
                             "sheet_Back.pdf"}));
-  EXPECT_EQ(Relative(produced), (Names{"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}));
+  EXPECT_EQ(FileNames(produced), (Names{"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}));
   EXPECT_EQ(opened, 0);
 }
 
@@ -86,7 +83,7 @@ TEST_F(PrintItemOutputTest, AListedNameMatchesIgnoringCaseAndItsPrintItemIsSelec
   EXPECT_THROW(cad.OutputListedPrintItems(record, {"lid", "BOTTOM"}, "box.kpx", *ShopCardOutput("Sheet", Out("s.pdf")),
                                           produced),
                TaskError);
-  EXPECT_EQ(Relative(produced), (Names{"s_Lid.pdf"}));
+  EXPECT_EQ(FileNames(produced), (Names{"s_Lid.pdf"}));
   EXPECT_EQ(task.Messages().back(), "message 2 shapejobs.error.noprintitemmatch BOTTOM");
   EXPECT_EQ(opened, 0);
 }
@@ -119,11 +116,10 @@ TEST_F(PrintItemOutputTest, TheOutputListGivesOneListPerOutputAlsoForOutputsThat
   EXPECT_CALL(cad, SetLayer(0, 1)).Times(1);  // only the output of the whole design switches layers
   CAD::DRAVOInterface::PrintItemNameLists produced;
   cad.RunShopCardOutputList(record, {{}, {"ALL"}, {}, {}}, produced);
-  ASSERT_EQ(produced.size(), 4u);
-  EXPECT_THAT(produced[0], ElementsAre());
-  EXPECT_EQ(Relative(produced[1]), (Names{"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}));
-  EXPECT_THAT(produced[2], ElementsAre());
-  EXPECT_EQ(Relative(produced[3]), (Names{"plan.pdf"}));
+  std::vector<Names> names;
+  for (const Names& list : produced) names.push_back(FileNames(list));
+  EXPECT_THAT(names, ElementsAre(Names{}, Names{"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}, Names{},
+                                 Names{"plan.pdf"}));
   EXPECT_EQ(task.sink.Starting("message 0 shapejobs.message.shopcardrunoutput").size(), 4u);
   EXPECT_EQ(opened, 0);
 }
@@ -140,7 +136,7 @@ TEST_F(PrintItemOutputTest, TheSingleOutputOfOnePrintItemGoesToTheTaskLocationOf
   EXPECT_EQ(written, (Names{"job.pdf", "job.pdf"}));
   EXPECT_EQ(produced, Names{});
   cad.RunShopCardSingleOutput(record, {{"BACK", "FRONT"}}, produced);
-  EXPECT_EQ(Relative(produced), (Names{"sheet_Back.pdf", "sheet_Front.pdf"}));
+  EXPECT_EQ(FileNames(produced), (Names{"sheet_Back.pdf", "sheet_Front.pdf"}));
   EXPECT_EQ(opened, 0);
 }
 

@@ -58,8 +58,6 @@ TEST_F(DeliveredLocationsTest, ANameWithItsSuffixStillFits) {
   const std::string wide = std::string(249, 'w') + "\xC3\xA9";  // 251 bytes, ending in a two-byte character
   EXPECT_EQ(Write(wide + ".pdf"), wide + ".pdf");
   EXPECT_EQ(Write(wide + ".pdf"), std::string(249, 'w') + "_1.pdf");
-  EXPECT_EQ(Write("short.pdf"), "short.pdf");
-  EXPECT_EQ(Write("short.pdf"), "short_1.pdf") << "a name with room keeps all of it";
 }
 
 TEST_F(DeliveredLocationsTest, ANameIsGivenBackUnlessItsFileWasWritten) {

@@ -474,35 +474,6 @@ TEST_F(LayoutTest, ANameOrAValueThatLeavesItsFolderFailsTheRunNamingIt) {
   }
 }
 
-// A value from the order is a name in its folder, bound, never read as part
-// of the path: encoded dots stay as written, a rooted value is a folder
-// below; in both modes.
-TEST_F(LayoutTest, AValueFromTheOrderLandsBelowTheFolderItIsPutInto) {
-  const struct {
-    std::string mfgFolder, formatClass, landed;
-  } cases[] = {
-      {"file://" + Out("mfg/<formatclass/>"), "%2e%2e/%2e%2e/%2e%2e/escaped", "%2e%2e/%2e%2e/%2e%2e/escaped"},
-      {Out("mfg/<formatclass/>"), Out("elsewhere"), Out("elsewhere").substr(1)},
-  };
-  for (const char* production : {"false", "true"}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string("production ") + production + " " + c.formatClass);
-      fs::remove_all(Out(""));
-      parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
-      parameters_["MFG_OUTPUT_FOLDER"] = c.mfgFolder;
-      parameters_["PREVIEW_OUTPUT_FOLDER"] = Out("preview/<formatclass/>");
-      const ProgramRun run = Run({{{"Format Class", c.formatClass}}});
-      ASSERT_EQ(run.status, 0) << Printed(run);
-      EXPECT_TRUE(InOrder(
-          run, {"output MFG " + Out("mfg/" + c.landed + "/sheet.MFG"),
-                "output PREVIEW " + Out("preview/" + c.formatClass.substr(c.formatClass[0] == '/') + "/sheet.PNG")}))
-          << Printed(run);
-      EXPECT_FALSE(fs::exists(folder_.File("escaped")));
-      EXPECT_FALSE(fs::exists(Out("elsewhere")));
-    }
-  }
-}
-
 // A production run names each result's folders with its own nest's values
 // when it is delivered, and makes only the chosen result's.
 TEST_F(LayoutTest, ProductionDeliversTheChosenResultInItsOwnFolders) {
@@ -522,33 +493,41 @@ TEST_F(LayoutTest, ProductionDeliversTheChosenResultInItsOwnFolders) {
 // A result is named alike in both modes: its name decoded on disk and named
 // once as a URL in the report, a name as long as the file system allows
 // (the nests of both rotations run under it), a counter in its folder
-// counted as often.
+// counted as often. A value from the order is a name in the folder it is
+// put into, bound, never read as part of the path: encoded dots stay as
+// written, a rooted value is a folder below.
 TEST_F(LayoutTest, AResultIsNamedAlikeInBothModes) {
   const std::string longest(251, 'n');  // 255 bytes with ".MFG"
+  const std::string dots = "%2e%2e/%2e%2e/%2e%2e/escaped";
   const struct {
-    std::string name, formatClass, folder, file;
+    std::string name, formatClass, mfgFolder, previewFolder, mfg, preview;
   } cases[] = {
-      {"<formatclass/>", "Folding cartons", "mfg", "Folding cartons"},
-      {longest, "FC-1", "mfg", longest},
-      {"sheet", "FC-1", "n<<autonr1/>>", "sheet"},
+      {"<formatclass/>", "Folding cartons", Out("mfg"), Out("preview"), "mfg/Folding cartons.MFG",
+       "preview/Folding cartons.PNG"},
+      {longest, "FC-1", Out("mfg"), Out("preview"), "mfg/" + longest + ".MFG", "preview/" + longest + ".PNG"},
+      {"sheet", "FC-1", Out("n<<autonr1/>>"), Out("preview"), "n1/sheet.MFG", "preview/sheet.PNG"},
+      {"sheet", dots, "file://" + Out("mfg/<formatclass/>"), Out("preview/<formatclass/>"),
+       "mfg/" + dots + "/sheet.MFG", "preview/" + dots + "/sheet.PNG"},
+      {"sheet", Out("elsewhere"), Out("mfg/<formatclass/>"), Out("preview/<formatclass/>"),
+       "mfg" + Out("elsewhere") + "/sheet.MFG", "preview" + Out("elsewhere") + "/sheet.PNG"},
   };
   for (const auto& c : cases) {
     for (const char* production : {"false", "true"}) {
-      SCOPED_TRACE(c.file.substr(0, 20) + " production " + production);
+      SCOPED_TRACE(c.mfg.substr(0, 30) + " production " + production);
       fs::remove_all(Out(""));
       parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
       parameters_["MFG_OUTPUT_FILE_NAME"] = c.name;
-      parameters_["MFG_OUTPUT_FOLDER"] = Out(c.folder);
+      parameters_["MFG_OUTPUT_FOLDER"] = c.mfgFolder;
+      parameters_["PREVIEW_OUTPUT_FOLDER"] = c.previewFolder;
       const ProgramRun run = Run({{{"Format Class", c.formatClass}}});
       EXPECT_EQ(run.status, 0) << Printed(run);
       if (run.status != 0) continue;
-      const std::string mfg = Out(c.folder == "mfg" ? "mfg" : "n1") + "/" + c.file + ".MFG";
-      const std::string preview = Out("preview/" + c.file + ".PNG");
-      EXPECT_TRUE(fs::exists(mfg) && IsPng(preview));
+      EXPECT_TRUE(fs::exists(Out(c.mfg)) && IsPng(Out(c.preview)));
       EXPECT_EQ(run.Starting("output ").size(), 3u);
       const Values result = ReportElements(Report(), "Result").at(0);
-      EXPECT_EQ(result.at("MFGFilePath"), QK_TURL::FromLocalPath(QK_TString(mfg)).ToString().str());
-      EXPECT_EQ(result.at("PreviewFilePath"), QK_TURL::FromLocalPath(QK_TString(preview)).ToString().str());
+      EXPECT_EQ(result.at("MFGFilePath"), QK_TURL::FromLocalPath(QK_TString(Out(c.mfg))).ToString().str());
+      EXPECT_EQ(result.at("PreviewFilePath"), QK_TURL::FromLocalPath(QK_TString(Out(c.preview))).ToString().str());
+      EXPECT_FALSE(fs::exists(folder_.File("escaped")) || fs::exists(Out("elsewhere")));
     }
   }
 }
@@ -656,27 +635,27 @@ TEST_F(LayoutTest, AFailedProductionPreviewDeliversNoFileThatStandsThere) {
 // A save or a preview answered done that made no file failed, in both
 // modes: the file that stood at its name stays, and nothing names it.
 TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
+  const struct {
+    std::string file, scenario, message;
+    int status;
+  } cases[] = {
+      {"preview/sheet.PNG", "ExportImage status=0 skip\n", "message 2 shapejobs.message.previewfailed", 1},
+      {"mfg/sheet.MFG", "Control.SaveDesign status=0 skip first=" + Out("mfg/sheet.MFG") + "\n",
+       "message 2 shapejobs.message.savedesignfailed \"" + Out("mfg/sheet.MFG") + "\"", 2},
+  };
   for (const char* production : {"false", "true"}) {
-    SCOPED_TRACE(std::string("production ") + production);
-    parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
-    fs::remove_all(Out(""));
-    folder_.Write("out/preview/sheet.PNG", "an earlier run's preview");
-    ProgramRun run = Run({{}}, "Straight Nest", "ExportImage status=0 skip\n");
-    EXPECT_EQ(run.status, 1) << Printed(run);
-    EXPECT_EQ(run.Starting("message 2 shapejobs.message.previewfailed").size(), 1u);
-    EXPECT_TRUE(run.Starting("output PREVIEW ").empty());
-    EXPECT_EQ(ReadFile(Out("preview/sheet.PNG")), "an earlier run's preview");
-    Values result = ReportElements(Report(), "Result").at(0);
-    EXPECT_EQ(result["PreviewFilePath"], "");
-
-    fs::remove_all(Out(""));
-    folder_.Write("out/mfg/sheet.MFG", "an earlier run's layout");
-    run = Run({{}}, "Straight Nest", "Control.SaveDesign status=0 skip first=" + Out("mfg/sheet.MFG") + "\n");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.Has("message 2 shapejobs.message.savedesignfailed \"" + Out("mfg/sheet.MFG") + "\""))
-        << Printed(run);
-    EXPECT_TRUE(run.Starting("output ").empty());
-    EXPECT_EQ(ReadFile(Out("mfg/sheet.MFG")), "an earlier run's layout");
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string("production ") + production + " " + c.file);
+      parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
+      fs::remove_all(Out(""));
+      folder_.Write("out/" + c.file, "an earlier run's file");
+      const ProgramRun run = Run({{}}, "Straight Nest", c.scenario);
+      EXPECT_EQ(run.status, c.status) << Printed(run);
+      EXPECT_EQ(run.Starting(c.message).size(), 1u);
+      for (const std::string& line : run.Starting("output ")) EXPECT_EQ(line.find(c.file), std::string::npos);
+      EXPECT_EQ(ReadFile(Out(c.file)), "an earlier run's file");
+      if (c.status == 1) EXPECT_EQ(ReportElements(Report(), "Result").at(0)["PreviewFilePath"], "");
+    }
   }
 }
 
@@ -691,48 +670,45 @@ TEST_F(LayoutTest, AFailedProductionSaveNamesItsFile) {
   EXPECT_FALSE(run.Starting("log \"SaveDesignFailed: " + Out("mfg/sheet.MFG") + " (").empty()) << Printed(run);
 }
 
-// A name the ticket gives a result is that result's: an "_<id>" chosen
-// for a clash passes over it, and says so in the log once it is written.
-TEST_F(LayoutTest, AnIdNamePassesOverTheNameOfALaterResult) {
-  parameters_["MFG_OUTPUT_FILE_NAME"] = "<formatclass/>";
-  const ProgramRun run = Run({{{"Format Class", "a"}}, {{"Format Class", "a"}}, {{"Format Class", "a_2"}}});
-  EXPECT_EQ(run.status, 0) << Printed(run);
-  EXPECT_EQ(run.Starting("output MFG "),
-            (std::vector<std::string>{"output MFG " + Out("mfg/a.MFG"), "output MFG " + Out("mfg/a_2_2.MFG"),
-                                      "output MFG " + Out("mfg/a_2.MFG")}));
-  EXPECT_TRUE(run.Has("log \"Another output of this input is " + Out("mfg/a.MFG") + ": this one is " +
-                      Out("mfg/a_2_2.MFG") + "\""))
-      << Printed(run);
-}
-
-// A result's preview name is held as its file name is: the second "a" result
-// passes over the preview that the "a_2" result is named, in a folder of
-// its own.
-TEST_F(LayoutTest, AnIdNamePassesOverThePreviewOfALaterResult) {
-  parameters_["MFG_OUTPUT_FILE_NAME"] = "<formatclass/>";
-  parameters_["MFG_OUTPUT_FOLDER"] = Out("mfg/<formatclass/>");
-  const ProgramRun run = Run({{{"Format Class", "a"}}, {{"Format Class", "a"}}, {{"Format Class", "a_2"}}});
-  EXPECT_EQ(run.status, 0) << Printed(run);
-  EXPECT_EQ(run.Starting("output MFG "),
-            (std::vector<std::string>{"output MFG " + Out("mfg/a/a.MFG"), "output MFG " + Out("mfg/a/a_2_2.MFG"),
-                                      "output MFG " + Out("mfg/a_2/a_2.MFG")}));
-  EXPECT_EQ(run.Starting("output PREVIEW "), (std::vector<std::string>{"output PREVIEW " + Out("preview/a.PNG"),
-                                                                       "output PREVIEW " + Out("preview/a_2_2.PNG"),
-                                                                       "output PREVIEW " + Out("preview/a_2.PNG")}));
-}
-
-// An "_Id" never makes a name that fits one the file system refuses: the
-// name gives way before it, the result is written, and its line says so.
-TEST_F(LayoutTest, AnIdNameOfTheLongestNameStillFits) {
-  parameters_["MFG_OUTPUT_FILE_NAME"] = std::string(251, 'n');  // 255 bytes with ".MFG"
-  const ProgramRun run = Run({{{"Format Class", "a"}}, {{"Format Class", "a"}}});
-  EXPECT_EQ(run.status, 0) << Printed(run);
-  const std::string first = Out("mfg/" + std::string(251, 'n') + ".MFG");
-  const std::string second = Out("mfg/" + std::string(249, 'n') + "_2.MFG");
-  EXPECT_EQ(run.Starting("output MFG "), (std::vector<std::string>{"output MFG " + first, "output MFG " + second}));
-  EXPECT_TRUE(IsPng(Out("preview/" + std::string(249, 'n') + "_2.PNG")));
-  EXPECT_TRUE(run.Has("log \"Another output of this input is " + first + ": this one is " + second + "\""))
-      << Printed(run);
+// An "_<id>" chosen for a clash passes over every name the ticket gives
+// another result, its file's and its preview's, never makes a name the file
+// system refuses (the name gives way before it), and says so in the log
+// once the file is written.
+TEST_F(LayoutTest, AnIdNamePassesOverGivenNamesAndFits) {
+  const std::string longest(251, 'n'), shortened(249, 'n');  // 255 bytes with ".MFG"
+  const struct {
+    std::string name, folder;
+    std::vector<std::string> classes, mfg, preview;
+  } cases[] = {
+      {"<formatclass/>",
+       "mfg/<formatclass/>",
+       {"a", "a", "a_2"},
+       {"mfg/a/a.MFG", "mfg/a/a_2_2.MFG", "mfg/a_2/a_2.MFG"},
+       {"preview/a.PNG", "preview/a_2_2.PNG", "preview/a_2.PNG"}},
+      {longest,
+       "mfg",
+       {"a", "a"},
+       {"mfg/" + longest + ".MFG", "mfg/" + shortened + "_2.MFG"},
+       {"preview/" + longest + ".PNG", "preview/" + shortened + "_2.PNG"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mfg[1].substr(0, 20));
+    fs::remove_all(Out(""));
+    parameters_["MFG_OUTPUT_FILE_NAME"] = c.name;
+    parameters_["MFG_OUTPUT_FOLDER"] = Out(c.folder);
+    std::vector<Values> entries;
+    for (const std::string& formatClass : c.classes) entries.push_back({{"Format Class", formatClass}});
+    const ProgramRun run = Run(entries);
+    EXPECT_EQ(run.status, 0) << Printed(run);
+    std::vector<std::string> mfg, preview;
+    for (const std::string& file : c.mfg) mfg.push_back("output MFG " + Out(file));
+    for (const std::string& file : c.preview) preview.push_back("output PREVIEW " + Out(file));
+    EXPECT_EQ(run.Starting("output MFG "), mfg);
+    EXPECT_EQ(run.Starting("output PREVIEW "), preview);
+    EXPECT_TRUE(
+        run.Has("log \"Another output of this input is " + Out(c.mfg[0]) + ": this one is " + Out(c.mfg[1]) + "\""))
+        << Printed(run);
+  }
 }
 
 }  // namespace

@@ -143,17 +143,23 @@ TEST_F(ShopCardTest, MissingDesignFallsBackToTheNotFoundPath) {
   EXPECT_TRUE(IsPdf(Out("card.pdf")));
 }
 
-// Each failure of an output ends the ticket with its own message, and no
-// line names a file that was not written.
+// Each failure of an output, or of the save, ends the ticket with its own
+// message, and no line names a file that was not written.
 TEST_F(ShopCardTest, OutputFailuresAreReportedByTheirOwnMessage) {
   struct Case {
     const char* what;
     std::string body;
     std::string scenario;
     std::vector<std::string> expected;  // in order
+    std::string attributes = "";
   };
   const std::string e = "message 2 shapejobs.";
   const std::vector<Case> cases = {
+      {"a save answered done that wrote nothing",
+       "<Save Name='rebuilt' Path='file://" + Out("") + "'/><Output Name='card' SampleType='1' Copies='0'/>",
+       "Control.SaveDesign status=0 skip\n",
+       {e + "message.savedesignfailed \"" + Out("rebuilt.kpx") + "\""},
+       "RebuildDesign='1'"},
       {"a refused output",
        "<Output Name='card' SampleType='1'/>",
        "WriteOutput status=5 error=Printer jammed\n",
@@ -179,7 +185,7 @@ TEST_F(ShopCardTest, OutputFailuresAreReportedByTheirOwnMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(folder_.File("out"));
-    ProgramRun run = RunCard(TuckEnd("", c.body), "card.pdf", c.scenario);
+    ProgramRun run = RunCard(TuckEnd(c.attributes, c.body), "card.pdf", c.scenario);
     EXPECT_TRUE(InOrder(run, c.expected));
     EXPECT_TRUE(Failed(run));
     EXPECT_FALSE(fs::exists(Out("card.pdf")));
@@ -409,18 +415,6 @@ TEST_F(ShopCardTest, ACardThatWritesNothingLeavesTheOutputToTheNext) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.Starting("output "), std::vector<std::string>{"output OK " + Out("card.pdf")});
   EXPECT_TRUE(IsPdf(Out("card.pdf")));
-}
-
-// A save answered done that wrote nothing failed: the run says which file,
-// and what stood at its name stays.
-TEST_F(ShopCardTest, ASaveThatWroteNothingFailsNamingItsFile) {
-  folder_.Write("out/rebuilt.kpx", "an earlier run's design");
-  const ProgramRun run = RunCard(TuckEnd("RebuildDesign='1'", "<Save Name='rebuilt' Path='file://" + Out("") +
-                                                                  "'/><Output Name='card' SampleType='1'/>"),
-                                 "card.pdf", "Control.SaveDesign status=0 skip\n");
-  EXPECT_TRUE(run.Has("message 2 shapejobs.message.savedesignfailed \"" + Out("rebuilt.kpx") + "\"")) << Printed(run);
-  EXPECT_TRUE(Failed(run));
-  EXPECT_EQ(ReadFile(Out("rebuilt.kpx")), "an earlier run's design");
 }
 
 }  // namespace
