@@ -367,15 +367,8 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   // otherwise the preview goes where its reservation holds.
   const QK_TURL preview =
       production ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : nest.previewFile.Location();
-  // Only a preview the export wrote is an output (none is reserved in
-  // production or without previews): one answered done that wrote nothing
-  // failed.
-  if (cad.WriteEntryPreview(preview, ticket, entry.names, values) != 0) {
-    warning = 1;
-  } else if (!production && ticket.generatePreview && !nest.previewFile.Written()) {
-    cad.Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(preview));
-    warning = 1;
-  }
+  const bool previewFailed = cad.WriteEntryPreview(preview, ticket, entry.names, values) != 0;
+  if (previewFailed) warning = 1;
   if (!production) {
     values[QK_TString("MFGFilePath")] = nest.location.ToString();
     if (!nest.kept && cad.SaveDesign(nest.location.LocalName()) == Status::kDoneWithRemarks) warning = 1;
@@ -386,9 +379,13 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
     // the report names only files that stand written.
     if (!nest.mfgFile.Written()) QK_THROW(SaveDesignFailed(nest.location.LocalName()));
     mfgContext.AddOutputFile(nest.location, QK_TString());
-    if (nest.previewFile.IsWritten()) {
+    // Only a preview the export wrote is an output (none is reserved
+    // without previews): one answered done that wrote nothing failed too.
+    if (nest.previewFile.Written()) {
       previewContext.AddOutputFile(preview, QK_TString());
     } else if (ticket.generatePreview) {
+      if (!previewFailed) cad.Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(preview));
+      warning = 1;
       values[QK_TString("PreviewFilePath")] = QK_TString();
     }
   }

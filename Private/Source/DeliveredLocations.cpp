@@ -233,15 +233,12 @@ void DeliveredLocations::GiveBack(const QK_TURL& location) {
 
 QK_TURL DeliveredLocations::WithSuffix(const QK_TURL& location, const QK_TString& suffix) {
   const QK_TString name = location.FileName();
-  const QK_TString stem = StemOf(name);
-  QK_TURL result = location;
   // A name that starts with its only "." (".profile") has no extension.
-  if (stem.Empty()) {
-    result.SetFileName(name + suffix);
-    return result;
-  }
-  const QK_TString extension = ExtensionOf(name);
+  const bool extended = !StemOf(name).Empty();
+  const QK_TString stem = extended ? StemOf(name) : name;
+  const QK_TString extension = extended ? ExtensionOf(name) : QK_TString();
   const std::size_t added = suffix.str().size() + extension.str().size();
+  QK_TURL result = location;
   result.SetFileName(QK_TString(StemThatFits(stem.str(), added > kLongestName ? 0 : kLongestName - added)) + suffix +
                      extension);
   return result;

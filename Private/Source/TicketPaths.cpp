@@ -228,12 +228,12 @@ std::string BoundPath::Replaced(const std::string& text, const PathValues& value
     const std::size_t end = text.find(kMarker, at + 1);
     const std::string digits = text.substr(at + 1, end == std::string::npos ? 0 : end - at - 1);
     // Only a marker this class made is one; anything else is refused.
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoul(digits) >= values.values_.size()) {
-      ThrowCannotCreate(text, "the path holds a control character");
-    }
+    const bool number =
+        !digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos;
+    const std::size_t index = number ? std::stoul(digits) : values.values_.size();
+    if (index >= values.values_.size()) ThrowCannotCreate(text, "the path holds a control character");
     out.append(text, copied, at - copied);
-    out += put(values.values_[std::stoul(digits)].str());
+    out += put(values.values_[index].str());
     copied = end + 1;
   }
   return out.append(text, copied, std::string::npos);
