@@ -73,7 +73,13 @@ void TName::SetLookupHandler(const QK_TString& name, TNameLookupHandler* handler
 
 void TName::RemoveLookupHandler(const QK_TString& name) { handlers_.erase(name); }
 
-bool TName::Resolve(const QK_TString& text, QK_TString& resolved) {
+bool TName::Resolve(const QK_TString& text, QK_TString& resolved) { return Resolve(text, resolved, nullptr); }
+
+bool TName::Resolve(const QK_TString& text, QK_TString& resolved, TNameValueBinder& binder) {
+  return Resolve(text, resolved, &binder);
+}
+
+bool TName::Resolve(const QK_TString& text, QK_TString& resolved, TNameValueBinder* binder) {
   const std::string& source = text.str();
   std::string result;
   std::size_t copied = 0;
@@ -85,7 +91,9 @@ bool TName::Resolve(const QK_TString& text, QK_TString& resolved) {
       continue;
     }
     QK_TString value;
-    if (!ValueOf(reference.name, reference.parameters, value)) return false;
+    bool answered = false;
+    if (!ValueOf(reference.name, reference.parameters, value, answered)) return false;
+    if (answered && binder != nullptr) value = binder->Bind(reference.name, value);
     result.append(source, copied, at - copied);
     result += value.str();
     copied = reference.end;
@@ -96,7 +104,8 @@ bool TName::Resolve(const QK_TString& text, QK_TString& resolved) {
   return true;
 }
 
-bool TName::ValueOf(const QK_TString& name, const QK_TString& parameters, QK_TString& value) {
+bool TName::ValueOf(const QK_TString& name, const QK_TString& parameters, QK_TString& value, bool& answered) {
+  answered = true;
   auto handler = handlers_.find(name);
   if (handler != handlers_.end()) {
     QK_TString answer;
@@ -108,6 +117,7 @@ bool TName::ValueOf(const QK_TString& name, const QK_TString& parameters, QK_TSt
   auto defined = values_.find(name);
   if (defined != values_.end()) {
     value = defined->second;
+    answered = false;
     return true;
   }
   QK_TString answer;

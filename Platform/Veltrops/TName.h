@@ -21,6 +21,16 @@ class TNameLookupHandler {
   virtual bool Lookup(const QK_TString& name, const QK_TString& parameters, TName& resolver, QK_TString& value) = 0;
 };
 
+// Takes each value a look-up handler answers before it goes into the text
+// being resolved: a handler's value comes from outside the text (an input,
+// the task, an operation), while a defined value is the text's own. What
+// Bind returns stands in the resolved text for the value.
+class TNameValueBinder {
+ public:
+  virtual ~TNameValueBinder() = default;
+  virtual QK_TString Bind(const QK_TString& name, const QK_TString& value) = 0;
+};
+
 class TName {
  public:
   // Defines (or redefines) a name with a fixed value.
@@ -39,11 +49,16 @@ class TName {
   // Replaces every name reference in `text`. Returns false, leaving
   // `resolved` untouched, when a referenced name has no value.
   bool Resolve(const QK_TString& text, QK_TString& resolved);
+  // Resolve, with every value a handler answers (the fallback's included)
+  // put in as `binder` binds it; defined values go in as they stand.
+  bool Resolve(const QK_TString& text, QK_TString& resolved, TNameValueBinder& binder);
 
  private:
+  bool Resolve(const QK_TString& text, QK_TString& resolved, TNameValueBinder* binder);
   // The value of one referenced name: its handler's answer, else its
-  // defined value. False when neither gives one.
-  bool ValueOf(const QK_TString& name, const QK_TString& parameters, QK_TString& value);
+  // defined value. False when neither gives one. `answered` tells whether a
+  // handler gave it.
+  bool ValueOf(const QK_TString& name, const QK_TString& parameters, QK_TString& value, bool& answered);
 
   std::map<QK_TString, QK_TString> values_;
   std::map<QK_TString, TNameLookupHandler*> handlers_;

@@ -388,12 +388,15 @@ class DRAVOInterface {
   std::vector<QK_TURL> QuietResultLocations(const LOTicketParam& record);
   // The task's names in `text` resolved; a name without a value reports
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
-  // `failure` (a format naming the text).
-  QK_TString ResolveLayoutName(const QK_TString& text, const char* failure = "Veltrop: %s failed to resolved:");
+  // `failure` (a format naming the text). With `values`, every value a
+  // handler answers is bound there (a path text: PathValues in
+  // TicketPaths.h).
+  QK_TString ResolveLayoutName(const QK_TString& text,
+                               const char* failure = "Veltrop: %s failed to resolved:", PathValues* values = nullptr);
   // The one folder an output folder parameter names: its names resolved,
-  // the running layout's look-up values bound (ResolveBoundTicketPath in
-  // TicketPaths.h). Nothing is made: a writer makes the folder of the file
-  // it delivers.
+  // every value from outside the ticket's text bound
+  // (ResolveBoundTicketPath in TicketPaths.h). Nothing is made: a writer
+  // makes the folder of the file it delivers.
   QK_TURL ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter);
   // `fileName` in the layout's resolved preview folder, created when missing.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
@@ -620,9 +623,6 @@ class DRAVOInterface {
   void Report(int severity, const char* key, const QK_TAny& first, const QK_TAny& second);
 
   TW_TTask* reporter;
-  // The running layout's look-up handler (null outside a layout call),
-  // whose values ResolveOutputFolder binds into the folders.
-  NTLookupHandler* layoutValues = nullptr;
   // Messages are held back while a location is only looked at.
   bool quiet_ = false;
 

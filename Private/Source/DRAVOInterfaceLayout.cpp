@@ -101,13 +101,11 @@ LayoutRun::LayoutRun(DRAVOInterface& cad, LOTicketParam& ticket)
     : cad(cad), task(cad.reporter), ticket(ticket), delivered(ticket.delivered) {}
 
 LayoutRun::~LayoutRun() {
-  cad.layoutValues = nullptr;
   if (task == nullptr) return;
   for (const char* name : installedNames) task->GetTName().RemoveLookupHandler(name);
 }
 
 void LayoutRun::InstallLookupHandler() {
-  cad.layoutValues = &handler;
   if (task == nullptr) return;
   for (const char* name : kLookupNames) {
     if (!task->GetTName().IsDefined(name)) continue;

@@ -17,9 +17,6 @@ bool NTLookupHandler::Lookup(const QK_TString& name, const QK_TString&, TName&, 
   } else {
     return false;
   }
-  // The value comes from the input or the nest: into a folder it goes
-  // bound, never read as part of the path (PathValues in TicketPaths.h).
-  if (binding != nullptr) value = binding->Bind(value);
   return true;
 }
 

@@ -176,7 +176,6 @@ class NTLookupHandler : public virtual TNameLookupHandler, public virtual QK_IIn
   QK_TString nestingType;
   std::int32_t grainDirection = 0;
   QK_TString formatClass;
-  PathValues* binding = nullptr;
 };
 
 // The single-precision reading of a sheet or manufacturing size that the

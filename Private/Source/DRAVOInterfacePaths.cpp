@@ -21,21 +21,8 @@ namespace {
 // output location loses when it is given another one.
 const char* const kDesignFileExtensions[] = {".kpx", ".MFG", ".xml", ".JPG", ".PNG", ".CF2", ".CFF2", ".DXF", ".DD3"};
 
-// The look-up handler binds its values for as long as one text is resolved.
-class BindingScope {
- public:
-  BindingScope(NTLookupHandler* handler, PathValues& values) : handler_(handler) {
-    if (handler_ != nullptr) handler_->binding = &values;
-  }
-  BindingScope(const BindingScope&) = delete;
-  BindingScope& operator=(const BindingScope&) = delete;
-  ~BindingScope() {
-    if (handler_ != nullptr) handler_->binding = nullptr;
-  }
-
- private:
-  NTLookupHandler* handler_;
-};
+// The failure of a folder text whose names do not all resolve.
+const char kUnresolvedFolder[] = "Veltrop: %s failed to resolved:";
 
 }  // namespace
 
@@ -63,9 +50,12 @@ QK_TString DRAVOInterface::FileNameOfPath(const QK_TString& path) {
 
 QK_TString DRAVOInterface::ToForwardSlashes(const QK_TString& text) { return text.ReplaceChars('\\', '/'); }
 
-QK_TString DRAVOInterface::ResolveLayoutName(const QK_TString& text, const char* failure) {
+QK_TString DRAVOInterface::ResolveLayoutName(const QK_TString& text, const char* failure, PathValues* values) {
   QK_TString resolved;
-  if (reporter == nullptr || !reporter->GetTName().Resolve(text, resolved)) {
+  const auto resolve = [&](TName& names) {
+    return values == nullptr ? names.Resolve(text, resolved) : names.Resolve(text, resolved, *values);
+  };
+  if (reporter == nullptr || !resolve(reporter->GetTName())) {
     Report(Severity::kError, "shapejobs.message.couldnotresolve", QK_TAny(text));
     QK_THROW(QK_EException(QK_TString::Format(failure, text.c_str())));
   }
@@ -74,11 +64,7 @@ QK_TString DRAVOInterface::ResolveLayoutName(const QK_TString& text, const char*
 
 QK_TURL DRAVOInterface::ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter) {
   PathValues values;
-  QK_TString text;
-  {
-    const BindingScope binding(layoutValues, values);
-    text = ResolveLayoutName(folderText);
-  }
+  const QK_TString text = ResolveLayoutName(folderText, kUnresolvedFolder, &values);
   return ResolveBoundTicketPath(text, values, parameter, quiet_ ? nullptr : reporter);
 }
 

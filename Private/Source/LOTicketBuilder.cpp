@@ -278,11 +278,12 @@ void LOTicketBuilder::ReadOutputs() {
   record_.xmlOutputFileName =
       reader_.ReadAndLogUnlessEmpty("XML_OUTPUT_FILE_NAME", kMandatory, "ReportName", "reportname").value;
   if (!record_.xmlOutputFileName.Empty()) CheckFileName(record_.xmlOutputFileName, kReportFileName);
-  const QK_TString reportFolder = reader_.Read("XML_OUTPUT_FOLDER", kMandatory, "ReportDirectory").value;
+  PathValues values;
+  const QK_TString reportFolder = reader_.ReadPath("XML_OUTPUT_FOLDER", kMandatory, "ReportDirectory", values).value;
   if (reportFolder.Empty()) FailInvalidValue("shapejobs.message.reportpathempty");
   // Absolute and normal like the results' folders, so that every output is
   // named alike.
-  task_.SetOutputDirRaw(ResolveTicketPath(reportFolder, kReportFolder, &task_));
+  task_.SetOutputDirRaw(ResolveBoundTicketPath(reportFolder, values, kReportFolder, &task_));
   reader_.Log("reportdirectory", task_.OutputDir().LocalName());
   record_.xmlOutputFolder = task_.OutputDir();
 }

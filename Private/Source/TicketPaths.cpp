@@ -16,26 +16,35 @@
 
 namespace CAD {
 
-// The values of a bound text: where they go, and where they land.
+// The values of a bound text: where they go, and what they are put in as.
 class BoundPath {
  public:
-  // `text` as it reads with its values pasted in: a text that names
-  // nothing so names nothing.
-  static std::string Pasted(const std::string& text, const PathValues* values);
-  // The resolved `path` with each value put in at its marker; the folder it
-  // lands in must lie at or below the folder before the first value.
+  // `text` as it reads with its values pasted in: as they are, for a
+  // message, or as they are put into a path (`asPut`).
+  static std::string Pasted(const std::string& text, const PathValues* values, bool asPut, const char* parameter);
+  // The resolved `path` with the value of each marker put in as its own
+  // parts, within the part of the path that holds it.
   static std::string Into(const std::string& path, const PathValues* values, const char* parameter);
   // The marker of the value at `index`: a character no path text holds
   // (XML cannot carry it), the index, the character again.
   static std::string Marker(std::size_t index) { return kMarker + std::to_string(index) + kMarker; }
+  // Refuses a marker that no binding made: one decoded from a "file:" text
+  // ("%1A"), or any in a text with no values bound.
+  static void CheckMarkers(const std::string& text, const std::string& path, const PathValues* values,
+                           const char* parameter, bool file);
   // True when `text` holds a value's marker.
   static bool HoldsValue(const std::string& text) { return text.find(kMarker) != std::string::npos; }
 
  private:
   static constexpr char kMarker = '\x1A';
+  // `value` as it goes into a path: either separator a "/", its "." and
+  // empty parts dropped; a NUL or a ".." part is refused.
+  static std::string AsPut(const std::string& value, const char* parameter);
   // Each marker of `text` replaced by what `put` makes of its value.
+  // The parts of `path` between its separators, none empty.
+  static std::vector<std::string> Split(const std::string& path);
   template <class Put>
-  static std::string Replaced(const std::string& text, const PathValues& values, Put put);
+  static std::string Replaced(const std::string& text, const PathValues& values, const char* parameter, Put put);
 };
 
 namespace {
@@ -157,21 +166,27 @@ const char* NameFault(const std::string& name) {
   return nullptr;
 }
 
+[[noreturn]] void RefuseCharacter(bool file, const char* parameter, const char* what) {
+  const std::string reason = std::string("the path holds ") + what;
+  if (file) {
+    QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: " + reason), QK_TAny(QK_TString(parameter))));
+  }
+  ThrowCannotCreate(parameter, reason);
+}
+
 QK_TURL Resolve(const QK_TString& text, const TicketPathParameter& parameter, TW_TTask* reporter,
                 const QK_TString& base, bool file, const PathValues* values = nullptr,
                 const QK_TString& named = QK_TString()) {
   const bool fromURL = text.StartsWith(kFileScheme, false);
   const std::string path = fromURL ? FileURLPath(text) : text.ReplaceChars('\\', '/').str();
-  if (IsBlank(BoundPath::Pasted(path, values))) return RefuseNothing(reporter, parameter, file);
-  if (path.find('\0') != std::string::npos) {
-    if (file) {
-      QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: the path holds a NUL character"),
-                                     QK_TAny(QK_TString(parameter.name))));
-    }
-    ThrowCannotCreate(parameter.name, "the path holds a NUL character");
-  }
+  BoundPath::CheckMarkers(text.str(), path, values, parameter.name, file);
+  if (IsBlank(BoundPath::Pasted(path, values, true, parameter.name))) return RefuseNothing(reporter, parameter, file);
+  if (path.find('\0') != std::string::npos) RefuseCharacter(file, parameter.name, "a NUL character");
   const bool network = IsNetwork(path);
-  if (IsDrive(path, fromURL)) Refuse(reporter, "shapejobs.error.invaliddesignurl", named.Empty() ? text : named);
+  if (IsDrive(path, fromURL)) {
+    const QK_TString shown(BoundPath::Pasted(text.str(), values, false, parameter.name));
+    Refuse(reporter, "shapejobs.error.invaliddesignurl", named.Empty() ? shown : named);
+  }
   if (file) {
     const std::string name = QK_TURL::FromLocalPath(QK_TString(path)).FileName().str();
     if (IsBlank(name)) return RefuseNothing(reporter, parameter, true);
@@ -210,7 +225,7 @@ QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parame
   return folder.Child(name);
 }
 
-QK_TString PathValues::Bind(const QK_TString& value) {
+QK_TString PathValues::Bind(const QK_TString&, const QK_TString& value) {
   values_.push_back(value);
   return QK_TString(BoundPath::Marker(values_.size() - 1));
 }
@@ -220,8 +235,16 @@ QK_TURL ResolveBoundTicketPath(const QK_TString& text, const PathValues& values,
   return Resolve(text, parameter, reporter, base, false, &values);
 }
 
+void BoundPath::CheckMarkers(const std::string& text, const std::string& path, const PathValues* values,
+                             const char* parameter, bool file) {
+  const auto count = [](const std::string& of) { return std::count(of.begin(), of.end(), kMarker); };
+  const std::size_t bound = values == nullptr ? 0 : values->values_.size();
+  const auto made = static_cast<std::ptrdiff_t>(2 * bound);
+  if (count(text) != made || count(path) != made) RefuseCharacter(file, parameter, "a control character");
+}
+
 template <class Put>
-std::string BoundPath::Replaced(const std::string& text, const PathValues& values, Put put) {
+std::string BoundPath::Replaced(const std::string& text, const PathValues& values, const char* parameter, Put put) {
   std::string out;
   std::size_t copied = 0;
   for (std::size_t at = text.find(kMarker); at != std::string::npos; at = text.find(kMarker, copied)) {
@@ -231,7 +254,7 @@ std::string BoundPath::Replaced(const std::string& text, const PathValues& value
     const bool number =
         !digits.empty() && digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string::npos;
     const std::size_t index = number ? std::stoul(digits) : values.values_.size();
-    if (index >= values.values_.size()) ThrowCannotCreate(text, "the path holds a control character");
+    if (index >= values.values_.size()) RefuseCharacter(false, parameter, "a control character");
     out.append(text, copied, at - copied);
     out += put(values.values_[index].str());
     copied = end + 1;
@@ -239,31 +262,57 @@ std::string BoundPath::Replaced(const std::string& text, const PathValues& value
   return out.append(text, copied, std::string::npos);
 }
 
-std::string BoundPath::Pasted(const std::string& text, const PathValues* values) {
+std::string BoundPath::AsPut(const std::string& value, const char* parameter) {
+  if (value.find('\0') != std::string::npos) ThrowCannotCreate(parameter, "a value holds a NUL character");
+  std::string separated = value;
+  std::replace(separated.begin(), separated.end(), '\\', '/');
+  std::string put;
+  for (const std::string& part : Split(separated)) {
+    if (part == "..") ThrowCannotCreate(parameter, "the value \"" + value + "\" holds a \"..\": a value never climbs");
+    if (part != ".") put += (put.empty() ? "" : "/") + part;
+  }
+  return put;
+}
+
+std::string BoundPath::Pasted(const std::string& text, const PathValues* values, bool asPut, const char* parameter) {
   if (values == nullptr || !HoldsValue(text)) return text;
-  return Replaced(text, *values, [](const std::string& value) { return value; });
+  return Replaced(text, *values, parameter,
+                  [&](const std::string& value) { return asPut ? AsPut(value, parameter) : value; });
 }
 
 std::string BoundPath::Into(const std::string& path, const PathValues* values, const char* parameter) {
-  const std::size_t first = path.find(kMarker);
-  if (values == nullptr || first == std::string::npos) return path;
-  // The folder that holds the first value: the text's own part names it.
-  const std::size_t slash = path.rfind('/', first);
-  const fs::path anchor = slash == 0 || slash == std::string::npos ? fs::path("/") : fs::path(path.substr(0, slash));
-  std::string climbing;
-  const std::string bound = Replaced(path, *values, [&](std::string value) {
-    if (value.find('\0') != std::string::npos) ThrowCannotCreate(parameter, "a value holds a NUL character");
-    std::replace(value.begin(), value.end(), '\\', '/');
-    if (climbing.empty() && ClimbsAbove(value)) climbing = value;
-    return value;
-  });
-  const fs::path landed = fs::path(WithoutTrailingSlashes(fs::path(bound).lexically_normal().string()));
-  const auto below = std::mismatch(anchor.begin(), anchor.end(), landed.begin(), landed.end());
-  if (below.first != anchor.end()) {
-    ThrowCannotCreate(parameter, "the value \"" + (climbing.empty() ? Pasted(path.substr(first), values) : climbing) +
-                                     "\" climbs above the path it is put into");
+  if (values == nullptr || !HoldsValue(path)) return path;
+  // `path` is lexically normal: the ticket's own "." and ".." are gone, and
+  // each value is put into the one part that holds it, as parts of its own.
+  std::vector<std::string> parts;
+  for (const std::string& part : Split(path)) {
+    if (!HoldsValue(part)) {
+      parts.push_back(part);
+      continue;
+    }
+    for (const std::string& piece : Split(Pasted(part, values, true, parameter))) {
+      // The text's own dots beside a value that is nothing (".<v>.").
+      if (piece == "..") {
+        std::string named;
+        Replaced(part, *values, parameter, [&](const std::string& value) { return named = value; });
+        ThrowCannotCreate(parameter, "the value \"" + named + "\" leaves \"..\" of the part it is put into");
+      }
+      if (!piece.empty() && piece != ".") parts.push_back(piece);
+    }
   }
-  return landed.string();
+  std::string into = path.front() == '/' ? "/" : "";
+  for (const std::string& part : parts) into += (into.empty() || into == "/" ? "" : "/") + part;
+  return into;
+}
+
+std::vector<std::string> BoundPath::Split(const std::string& path) {
+  std::vector<std::string> parts;
+  for (std::size_t begin = 0; begin <= path.size();) {
+    const std::size_t end = std::min(path.find('/', begin), path.size());
+    if (end > begin) parts.push_back(path.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return parts;
 }
 
 void MakeFolder(const QK_TURL& folder) {

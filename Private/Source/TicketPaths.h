@@ -5,7 +5,8 @@
 //
 // ResolveTicketPath takes the text as the ticket gives it and, in this
 // order:
-//   1. (its caller has resolved the variable-substitution names in it);
+//   1. (its caller has resolved the variable-substitution names in it,
+//      binding every value from outside the ticket's text: PathValues);
 //   2. takes the "file:" forms apart, and decodes only them:
 //        file:x  file:///x  file://localhost/x   a local path
 //        file://host/share/x                      a network path
@@ -19,6 +20,8 @@
 //      above the share, and neither the host nor the share is ever made;
 //   5. makes any other path absolute against its base, lexically normal;
 //   6. puts in the values bound to it (PathValues below).
+// A control character 0x1A that no binding put there (a "%1A" in a "file:"
+// text) is refused in every path: it would pass for a value's marker.
 // A text that names nothing once its names are resolved (empty, blanks,
 // "file:", "file://", "file://localhost") fails with the parameter's own
 // message key, or with an error naming the parameter where it has none.
@@ -36,6 +39,7 @@
 
 #include "QK_TString.h"
 #include "QK_TURL.h"
+#include "TName.h"
 
 class TW_TTask;
 
@@ -82,20 +86,25 @@ QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parame
 // it is given.
 void CheckFileName(const QK_TString& name, const char* parameter, const QK_TString& written = QK_TString());
 
-// Values put into a path text from outside the ticket (a layout's look-up
-// names, answered from the input or the nest), bound like the parameters of
-// a prepared statement: the text holds a marker where each value goes, the
-// resolution reads only the text as a path, and each value is put into the
-// resolved path as it stands. A value is never a root, a URL, a share or a
-// drive, never decoded, and it may hold folders of its own ("a/b"), but the
-// folder it lands in must be the one the text names before its first
-// value, or lie below it (for a text that starts with a value: the base a
-// relative text is taken from). Anything else is refused with an error
-// naming the parameter, before anything is made.
-class PathValues {
+// Values put into a path text from outside the ticket's own text (every
+// value a look-up handler answers: the input's file name, a layout's
+// look-up values, any other), bound like the parameters of a prepared
+// statement. TName::Resolve puts a marker where each value goes; the
+// resolution reads only the ticket's text as a path (its forms, its "..",
+// its network share), with each marker an opaque part of a name, and puts
+// each value in as it stands in the end. A value is never decoded and never
+// a root, a URL, a share or a drive. It may hold folders of its own ("a/b",
+// either separator), but no part of it may be "..": such a value is
+// refused naming the parameter, before anything is made. Parts that are
+// "." or empty are nothing, so a leading "/" is taken below. The folder
+// thus lies at or below the part of the text that holds the value: for
+// "jobs/customer-<v>", "jobs/customer-...". Messages show the ticket's text
+// with the values as they are, never a marker.
+class PathValues : public TNameValueBinder {
  public:
-  // The marker that stands for `value` in the text until it is resolved.
-  QK_TString Bind(const QK_TString& value);
+  // The marker that stands for `value` (answered for `name`) in the text
+  // until it is resolved.
+  QK_TString Bind(const QK_TString& name, const QK_TString& value) override;
 
  private:
   friend class BoundPath;

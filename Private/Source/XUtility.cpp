@@ -161,9 +161,10 @@ std::vector<std::vector<QK_TString>> TicketReader::ResolvedEntries(const char* l
 
 // ---- TicketReader: values ----
 
-QK_TString TicketReader::Resolve(const QK_TString& text) {
+QK_TString TicketReader::Resolve(const QK_TString& text, PathValues* values) {
   QK_TString resolved;
-  if (!task_.GetTName().Resolve(text, resolved)) {
+  TName& names = task_.GetTName();
+  if (!(values == nullptr ? names.Resolve(text, resolved) : names.Resolve(text, resolved, *values))) {
     task_.AddMessage(Severity::kError, "shapejobs.message.couldnotresolve", QK_TAny(text));
     QK_THROW(QK_EException(QK_TString::Format("Veltrop: %s failed to resolved:", text.c_str())));
   }
@@ -174,6 +175,12 @@ TicketValue TicketReader::Value(const QK_TString& resolved, const char* paramete
   const std::optional<QK_TString> xpath = XPathOf(resolved);
   if (!xpath) return {resolved.Trim()};
   return {EvaluateXPath(resolved, *xpath, parameterName).Trim(), true};
+}
+
+TicketValue TicketReader::ReadPath(const char* key, Presence presence, const char* parameterName, PathValues& values) {
+  const QK_TString raw = Text(key, presence);
+  if (XPathOf(raw)) return Evaluate(raw, parameterName);
+  return {Resolve(raw, &values).Trim()};
 }
 
 TicketValue TicketReader::ReadAndLog(const char* key, Presence presence, const char* parameterName,

@@ -20,6 +20,7 @@
 #include "QK_TURL.h"
 #include "ShapejobTicketData.h"
 #include "TW_TTask.h"
+#include "TicketPaths.h"
 #include "XUtilityText.h"
 #include "XUtilityXml.h"
 
@@ -91,8 +92,9 @@ class TicketReader {
 
   // Replaces the variable-substitution names of `text`; a name that cannot
   // be resolved is reported ("shapejobs.message.couldnotresolve") and
-  // thrown as QK_EException.
-  QK_TString Resolve(const QK_TString& text);
+  // thrown as QK_EException. With `values`, every value a handler answers
+  // is bound there (a path text: PathValues in TicketPaths.h).
+  QK_TString Resolve(const QK_TString& text, PathValues* values = nullptr);
   // Text with its names resolved; no XPath, no trim.
   QK_TString ResolvedText(const char* key, Presence presence) { return Resolve(Text(key, presence)); }
   // A resolved text, evaluated when it is an "xpath:" value (failures name
@@ -104,6 +106,11 @@ class TicketReader {
   TicketValue Read(const char* key, Presence presence, const char* parameterName) {
     return Evaluate(Text(key, presence), parameterName);
   }
+  // A path parameter for ResolveBoundTicketPath: a plain text has its names
+  // resolved with the values from outside it bound into `values`; an
+  // "xpath:" value is evaluated as Read does (its expression is no path),
+  // and what it selects is the ticket's own path text.
+  TicketValue ReadPath(const char* key, Presence presence, const char* parameterName, PathValues& values);
   // Read, then log the value under "shapejobs.<logName>.value".
   TicketValue ReadAndLog(const char* key, Presence presence, const char* parameterName, const char* logName);
   // ReadAndLog for the keys of a selection: a blank value is not logged.

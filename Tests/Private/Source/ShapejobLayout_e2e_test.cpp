@@ -85,7 +85,7 @@ class LayoutTest : public e2e::Site {
     std::vector<std::vector<Values>> inputs = {entries};
     inputs.insert(inputs.end(), laterInputs_.begin(), laterInputs_.end());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-      const std::string name = i == 0 ? "templates.xml" : "templates-" + std::to_string(i + 1) + ".xml";
+      const std::string name = i == 0 ? firstInput_ : "templates-" + std::to_string(i + 1) + ".xml";
       WriteTemplates(name, inputs[i]);
       ticket.Input(name);
     }
@@ -124,13 +124,14 @@ class LayoutTest : public e2e::Site {
       list += "</Item>";
     }
     // What else an input holds goes after its templates.
-    folder_.Write(name, list + (name == "templates.xml" ? moreInput_ : laterMoreInput_) + "</Templates>");
+    folder_.Write(name, list + (name == firstInput_ ? moreInput_ : laterMoreInput_) + "</Templates>");
   }
 
   std::string Out(const std::string& name) const { return folder_.File("out/" + name); }
   std::string Report(const std::string& name = "report.XML") const { return Out("reports/" + name); }
 
   Values entry_;
+  std::string firstInput_ = "templates.xml";  // the file name of the first input
   std::map<std::string, std::string> parameters_;
   std::string moreInput_;                         // elements of the first input after the templates
   std::string laterMoreInput_;                    // the same of the inputs after the first
@@ -529,6 +530,50 @@ TEST_F(LayoutTest, AResultIsNamedAlikeInBothModes) {
       EXPECT_EQ(result.at("PreviewFilePath"), QK_TURL::FromLocalPath(QK_TString(Out(c.preview))).ToString().str());
       EXPECT_FALSE(fs::exists(folder_.File("escaped")) || fs::exists(Out("elsewhere")));
     }
+  }
+}
+
+// Every value from outside the ticket's text stays in the part of the
+// folder text that holds it, in each of the three folders: the input's own
+// file name, a format class glued to the ticket's text; one that would
+// climb fails the run naming the parameter, and no message shows anything
+// but what the ticket and the value say.
+TEST_F(LayoutTest, AValueFromOutsideTheTicketStaysInThePartThatHoldsIt) {
+  const std::string escaping = "%2e%2e%2f%2e%2e%2f%2e%2e%2fescaped";
+  const std::string climbs =
+      "message 2 shapejobs.message.exception \"MFG_OUTPUT_FOLDER\" \"Cannot create the "
+      "folder: the value \\\"/../other\\\" holds a \\\"..\\\": a value never climbs\"";
+  const struct {
+    std::string parameter, text, input, formatClass, landed, error;
+  } cases[] = {
+      {"MFG_OUTPUT_FOLDER", "file:" + Out("layout/<<file/>>"), escaping + ".xml", "FC-1",
+       "layout/" + escaping + "/sheet.MFG", ""},
+      {"PREVIEW_OUTPUT_FOLDER", Out("pv/in-<<file/>>"), "sub.xml", "FC-1", "pv/in-sub/sheet.PNG", ""},
+      {"XML_OUTPUT_FOLDER", "file:" + Out("rp/<<file/>>"), escaping + ".xml", "FC-1", "rp/" + escaping + "/report.XML",
+       ""},
+      {"MFG_OUTPUT_FOLDER", Out("jobs/customer-<formatclass/>"), "templates.xml", "/x", "jobs/customer-x/sheet.MFG",
+       ""},
+      {"MFG_OUTPUT_FOLDER", Out("jobs/customer-<formatclass/>"), "templates.xml", "/../other", "", climbs},
+      {"MFG_OUTPUT_FOLDER", "C:/<formatclass/>", "templates.xml", "v", "",
+       "message 2 shapejobs.error.invaliddesignurl \"C:/v\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter + " " + c.text + " " + c.formatClass);
+    fs::remove_all(Out(""));
+    const std::map<std::string, std::string> kept = parameters_;
+    parameters_[c.parameter] = c.text;
+    firstInput_ = c.input;
+    const ProgramRun run = Run({{{"Format Class", c.formatClass}}});
+    parameters_ = kept;
+    if (c.error.empty()) {
+      EXPECT_EQ(run.status, 0) << Printed(run);
+      EXPECT_TRUE(fs::exists(Out(c.landed))) << Printed(run);
+    } else {
+      EXPECT_EQ(run.Starting("message 2 "), std::vector<std::string>{c.error}) << Printed(run);
+      EXPECT_FALSE(fs::exists(Out("other")) || fs::exists(Out("jobs")));
+    }
+    EXPECT_EQ(Printed(run).find('\x1a'), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_.File("escaped")) || fs::exists(folder_.File("../escaped")));
   }
 }
 

@@ -114,11 +114,12 @@ TEST_F(TicketPathsTest, AFileIsOneNameInItsFolder) {
   }
 }
 
-// A value from outside the ticket is bound into the folder its text names:
-// never a path form of its own, never decoded, never above that folder.
-TEST_F(TicketPathsTest, AValueIsBoundAndJudgedWhereItLands) {
+// A value from outside the ticket is bound into the part of the folder text
+// that holds it: never a path form of its own, never decoded, never
+// climbing; what the ticket's own text says is read as a path.
+TEST_F(TicketPathsTest, AValueIsBoundIntoThePartThatHoldsIt) {
   const std::string base = folder.path();
-  const std::string climbs = "cannot: MFG_OUTPUT_FOLDER Cannot create the folder: the value ";
+  const std::string refused = "cannot: MFG_OUTPUT_FOLDER Cannot create the folder: the value ";
   const struct {
     std::string before, value, after, expected;
   } cases[] = {
@@ -128,25 +129,41 @@ TEST_F(TicketPathsTest, AValueIsBoundAndJudgedWhereItLands) {
       {"out/", "file:///etc", "", base + "/out/file:/etc"},
       {"out/", "C:\\x", "", base + "/out/C:/x"},
       {"out/", "\\\\host\\share", "", base + "/out/host/share"},
-      {"out/a", "..", "/x", base + "/out/a../x"},
-      {"out/", "a/../b", "", base + "/out/b"},
+      {"out/a", "..", "/x", refused + "\"..\" holds a \"..\": a value never climbs"},
+      {"out/", "a/./b/", "", base + "/out/a/b"},
       {"out/", "", "", base + "/out"},
       {"", "x", "/y", base + "/x/y"},
-      {"out/", "../../x", "", climbs + "\"../../x\" climbs above the path it is put into"},
-      {"out/", "a\\..\\..", "", climbs + "\"a/../..\" climbs above the path it is put into"},
-      {"file:///tmp/", "..", "", climbs + "\"..\" climbs above the path it is put into"},
-      {"", "..", "", climbs + "\"..\" climbs above the path it is put into"},
+      // Glued to the ticket's text, a value stays in that part.
+      {"jobs/customer-", "/../other", "", refused + "\"/../other\" holds a \"..\": a value never climbs"},
+      {"jobs/customer-", "/x", "", base + "/jobs/customer-x"},
+      {"jobs/customer-", "a/b", "", base + "/jobs/customer-a/b"},
+      {"out/layout/.", ".", "", base + "/out/layout"},
+      {"file:out/layout/%2e%2e", "/x", "", base + "/out/layout/..x"},
+      {"out/.", ".", "./x", refused + "\".\" leaves \"..\" of the part it is put into"},
+      // The ticket's own ".." is the ticket's: it takes the value's part.
+      {"out/", "a/b", "/../c", base + "/out/c"},
+      {"out/", "a/../b", "", refused + "\"a/../b\" holds a \"..\": a value never climbs"},
+      {"out/", "../../x", "", refused + "\"../../x\" holds a \"..\": a value never climbs"},
+      {"file:///tmp/", "a\\..", "", refused + "\"a\\..\" holds a \"..\": a value never climbs"},
       {"//" + base.substr(1, base.find('/', 1)), "x", "",
        "cannot: MFG_OUTPUT_FOLDER Cannot create the folder: a value cannot name a network host or share"},
       {"", "  ", "", "refused: message 2 shapejobs.message.mfgpathempty"},
+      {"", ".", "", "refused: message 2 shapejobs.message.mfgpathempty"},
+      {"C:/", "v", "", "refused: message 2 shapejobs.error.invaliddesignurl C:/v"},
+      // Only a binding makes a marker: a decoded one is refused.
+      {"file:out/%1A0%1A", "x", "",
+       "cannot: MFG_OUTPUT_FOLDER Cannot create the folder: the path holds a control character"},
   };
   for (const auto& c : cases) {
     CAD::PathValues values;
-    const QK_TString text = QK_TString(c.before) + values.Bind(QK_TString(c.value)) + QK_TString(c.after);
+    const QK_TString text =
+        QK_TString(c.before) + values.Bind("formatclass", QK_TString(c.value)) + QK_TString(c.after);
     const std::string resolved =
         Outcome([&] { return CAD::ResolveBoundTicketPath(text, values, mfg, &task, QK_TString(base)); });
     EXPECT_EQ(resolved, c.expected) << c.before << c.value << c.after;
   }
+  EXPECT_EQ(Resolve("file:out/%1ax", outputDir),
+            "cannot: outputDir Cannot create the folder: the path holds a control character");
   EXPECT_FALSE(fs::exists(folder.File("out")));
 }
 
