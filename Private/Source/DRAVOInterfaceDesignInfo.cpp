@@ -219,9 +219,9 @@ int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& te
     const QK_TURL documentFile = cad_.TemporaryFile(".xml", false);
     const XmlDocument document = BuildDocument(pass, true);
     WriteXmlDocument(*document, documentFile);
-    DRAVOInterface::AppendToResultsDocument(output_, documentFile, appended);
-    // The document stands, this run's, from its first design on.
-    Document().Written();
+    // The document grows under its hidden name and takes its place whole,
+    // once every design is in it.
+    DRAVOInterface::AppendToResultsDocument(Document().Beside(), documentFile, appended);
   }
   if (appended == 0) QK_THROW(NoDesignInfoExportedException());
   Register();

@@ -176,7 +176,7 @@ void LayoutRun::Finish() {
   // The report is written before anything is handed over: a run whose
   // report fails fails whole, with no output of it registered.
   const LayoutResultLists lists = ToResultLists(results);
-  const bool reported = cad.WriteLayoutReport(lists.values, location, ticket, separateDesign, lists.designs,
+  const bool reported = cad.WriteLayoutReport(lists.values, report.Beside(), ticket, separateDesign, lists.designs,
                                               lists.customValues, errors, errorCount);
   if (task != nullptr) {
     task->AddTaskOutputContext(mfgContext);
@@ -205,8 +205,11 @@ void LayoutRun::DeliverProductionResult() {
   ResultFiles files =
       ReserveResultFiles(*delivered, best.mfgFile, ticket.generatePreview ? &best.previewFile : nullptr, 1, task);
   cad.Report(Severity::kInformation, "shapejobs.message.outputmfgpath", QK_TAny(files.mfg.Location()));
+  // The chosen result's files are its work, as each result's is.
+  DeliveredLocations::Work work(*delivered, task);
   const int preview =
       cad.SaveChosenLayout(values, ticket, files.mfg, ticket.generatePreview ? &files.preview : nullptr);
+  work.Succeeded();
   if (preview > 0) warning = preview;
 
   // Files the output step could not make are no outputs of the task (a
