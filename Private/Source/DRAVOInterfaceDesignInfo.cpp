@@ -176,7 +176,8 @@ int DesignInfoExport::ExportDesign(QK_TString& text) {
   CollectAndClose(pass, record_.customVariables, record_.designName);
 
   const XmlDocument document = BuildDocument(pass, false);
-  WriteXmlDocument(*document, output_);
+  // Written under its hidden name; it takes its place when registered.
+  WriteXmlDocument(*document, Document().Beside());
   KeepThumbnails(pass);
   plots_ = pass.plots;
   Register();

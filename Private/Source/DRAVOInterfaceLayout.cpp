@@ -176,13 +176,16 @@ void LayoutRun::Finish() {
   // The report is written before anything is handed over: a run whose
   // report fails fails whole, with no output of it registered.
   const LayoutResultLists lists = ToResultLists(results);
+  // It stands in its place, too: a place that cannot take it fails the run
+  // here.
   const bool reported = cad.WriteLayoutReport(lists.values, report.Beside(), ticket, separateDesign, lists.designs,
-                                              lists.customValues, errors, errorCount);
+                                              lists.customValues, errors, errorCount) &&
+                        report.Written();
   if (task != nullptr) {
     task->AddTaskOutputContext(mfgContext);
     if (ticket.generatePreview) task->AddTaskOutputContext(previewContext);
   }
-  if (!reported || !report.Written()) return;
+  if (!reported) return;
   TW_TTaskOutput& context = warning == 0 ? reportContext : warningContext;
   context.AddOutputFile(location, QK_TString());
   if (task != nullptr) task->AddTaskOutputContext(context);

@@ -372,9 +372,8 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   // otherwise the preview goes where its reservation holds.
   const QK_TURL preview =
       production ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : nest.previewFile.Location();
-  const bool previewFailed =
-      cad.WriteEntryPreview(preview, ticket, entry.names, values, production ? nullptr : &nest.previewFile.Beside()) !=
-      0;
+  const bool previewFailed = cad.WriteEntryPreview(preview, ticket, entry.names, values,
+                                                   production ? nullptr : &nest.previewFile.Beside()) != 0;
   if (previewFailed) warning = 1;
   if (!production) {
     values[QK_TString("MFGFilePath")] = nest.location.ToString();

@@ -18,6 +18,7 @@
 
 #include "FileNameParts.h"
 #include "QK_EException.h"
+#include "QK_TFile.h"
 #include "TW_TTask.h"
 
 namespace CAD {
@@ -69,8 +70,8 @@ QK_TURL HiddenBeside(const QK_TURL& location, const char* kind) {
   const std::string extension = extended ? ExtensionOf(name).str() : std::string();
   QK_TURL hidden = location;
   for (;;) {
-    const std::string tag = std::string(".shapejob-") + kind + "-" + std::to_string(getpid()) + "-" +
-                            std::to_string(++counter);
+    const std::string tag =
+        std::string(".shapejob-") + kind + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     const std::size_t added = 1 + tag.size() + extension.size();
     hidden.SetFileName(
         QK_TString("." + StemThatFits(stem, added > kLongestName ? 0 : kLongestName - added) + tag + extension));
@@ -121,12 +122,11 @@ bool Reservation::Written() {
   struct stat facts {};
   if (lstat(beside_.LocalName().c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
   const int error = record_->PutInPlace(*this);
+  // A place that cannot take the file (a folder stands there) fails the
+  // write, named by its place: the hidden name is no one's business.
   if (error != 0) {
-    if (log_ != nullptr) {
-      log_->Log(QK_TString::Format("Cannot put %s in its place: %s", location_.LocalName().c_str(),
-                                   std::strerror(error)));
-    }
-    return false;
+    QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: " + std::generic_category().message(error)),
+                                   QK_TAny(location_.LocalName())));
   }
   written_ = true;
   if (log_ != nullptr && !owedLine_.Empty()) log_->Log(owedLine_);
