@@ -31,3 +31,19 @@ MATCHER_P(IsBeside, place, "is the hidden name beside " + std::string(place)) {
          path.compare(path.size() - extension.size(), extension.size(), extension) == 0 &&
          path.find('/', folder.size()) == std::string::npos;
 }
+
+// A journaled call whose text is `before`, the hidden name beside `place`,
+// then `after`: a writer's call as a double's journal records it.
+MATCHER_P3(CallBeside, before, place, after,
+           "is \"" + std::string(before) + "<hidden name beside " + std::string(place) + ">" + std::string(after) +
+               "\"") {
+  const std::string line = arg;
+  const std::string head = before;
+  const std::string tail = after;
+  if (line.size() < head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  const std::string path = line.substr(head.size(), line.size() - head.size() - tail.size());
+  return ::testing::ExplainMatchResult(IsBeside(place), path, result_listener);
+}
