@@ -264,6 +264,9 @@ void DeliveredLocations::GiveBack(const QK_TURL& location) {
 }
 
 QK_TURL DeliveredLocations::WithSuffix(const QK_TURL& location, const QK_TString& suffix) {
+  // Only a suffix makes a name the run chose, and only such a name gives
+  // way: a name as given is written as it is, or refused where it is made.
+  if (suffix.Empty()) return location;
   const QK_TString name = location.FileName();
   // A name that starts with its only "." (".profile") has no extension.
   const bool extended = !StemOf(name).Empty();

@@ -51,7 +51,8 @@ TEST_F(DeliveredLocationsTest, EachWriterGetsANameNoOtherOutputOfTheRunHolds) {
 
 // A name as long as the file system takes keeps fitting with its "_N": the
 // part before the extension gives way, never splitting a UTF-8 character,
-// and a name that is not UTF-8 (Latin-1) exactly as far as it must.
+// and a name that is not UTF-8 (Latin-1) exactly as far as it must. Only a
+// suffix makes a name give way.
 TEST_F(DeliveredLocationsTest, ANameWithItsSuffixStillFits) {
   const struct {
     std::string stem, shortened;  // 251 bytes, 255 with ".pdf"; the stem of its "_1" name
@@ -66,6 +67,8 @@ TEST_F(DeliveredLocationsTest, ANameWithItsSuffixStillFits) {
     EXPECT_EQ(Write(c.stem + ".pdf"), c.stem + ".pdf");
     EXPECT_EQ(Write(c.stem + ".pdf"), c.shortened + "_1.pdf");
   }
+  const QK_TURL tooLong = At(std::string(300, 'n') + ".pdf");
+  EXPECT_EQ(CAD::DeliveredLocations::WithSuffix(tooLong, QK_TString()).LocalName(), tooLong.LocalName());
 }
 
 TEST_F(DeliveredLocationsTest, ANameIsGivenBackUnlessItsFileWasWritten) {
