@@ -374,13 +374,25 @@ class DRAVOInterface {
   // extension is replaced, any other is kept and the wanted one appended,
   // unless the url has it already (ignoring case).
   static void ChangeExtension(QK_TURL& url, const QK_TString& extension);
+  // The same for a file whose name `parameter` gives: the name it ends
+  // with, extension included, must still be one file name (TicketPaths.h
+  // FileIn), or QK_ECouldNotWriteFile names `parameter`.
+  static void ChangeExtension(QK_TURL& url, const QK_TString& extension, const char* parameter);
+  // `name` with `extension` put on it as ChangeExtension puts it on a file.
+  static QK_TString NameWithExtension(const QK_TString& name, const QK_TString& extension);
+  // Checks a name `parameter` gives before its file is made: the name as
+  // FileIn checks it, then the name with `extension` put on it (CheckFileName
+  // in TicketPaths.h; `written`, when given, is the name as the ticket
+  // writes it, for the error).
+  static void CheckNameWithExtension(const QK_TString& name, const QK_TString& extension, const char* parameter,
+                                     const QK_TString& written = QK_TString());
   // The part after the last "/" or "\" (the whole text when there is none).
   static QK_TString FileNameOfPath(const QK_TString& path);
   static QK_TString ToForwardSlashes(const QK_TString& text);
   // The layout's manufacturing file (".MFG") in its resolved output
-  // folder; `outputName` receives the resolved name, one file name
-  // (TicketPaths.h FileIn). Nothing is made: the folder of a result is made
-  // when the result takes its place.
+  // folder; `outputName` receives the resolved name, one file name with
+  // its extension (TicketPaths.h FileIn). Nothing is made: the folder of a
+  // result is made when the result takes its place.
   QK_TURL MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName);
   // The files of a result with the look-up values now, without a message:
   // its manufacturing file and, when there are previews, its preview; none

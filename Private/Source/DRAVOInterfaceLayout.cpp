@@ -24,8 +24,6 @@ const char* const kLookupNames[] = {"nestingtype", "graindirection", "formatclas
 // The first version with the alternative placing and the turned nests.
 const int kTurnedNestsVersion[] = {20, 0, 1};
 
-const QK_TString kReportExtension(L".XML");
-
 // The task's counter names ("autonr1", "autonr3") begin so.
 const char kCounterName[] = "autonr";
 
@@ -167,9 +165,9 @@ void LayoutRun::Finish() {
   const QK_TString name =
       ticket.xmlOutputFileName.Empty() ? cad.ResolveLayoutName(kInputFileName) : ticket.xmlOutputFileName;
   QK_TURL location = FileIn(ticket.xmlOutputFolder, name, kReportFileName);
+  DRAVOInterface::ChangeExtension(location, kReportExtension, kReportFileName);
   // Like the results' folders, the report's is made when missing.
   MakeFolder(ticket.xmlOutputFolder);
-  DRAVOInterface::ChangeExtension(location, kReportExtension);
   // No file the run wrote is replaced by the report.
   Reservation report = delivered->Reserve(location, task);
   location = report.Location();

@@ -81,7 +81,7 @@ int SelectSmallest(const std::vector<std::shared_ptr<StringMap>>& values, const 
 QK_TURL WithPreviewExtension(QK_TURL path, const LOTicketParam& ticket) {
   QK_TString extension;
   DRAVOInterface::GetPreviewKind(ticket.previewFileFormat, extension);
-  if (!extension.Empty()) DRAVOInterface::ChangeExtension(path, extension);
+  if (!extension.Empty()) DRAVOInterface::ChangeExtension(path, extension, kMFGFileName);
   return path;
 }
 

@@ -132,7 +132,8 @@ class DeliveredLocations {
 
   // `location` with `suffix` put before its extension (at the end of a name
   // without one); the part before gives way, when it must, so that the name
-  // stays one the file system takes.
+  // stays one the file system takes. An empty suffix changes nothing: only
+  // a name the run chose gives way.
   static QK_TURL WithSuffix(const QK_TURL& location, const QK_TString& suffix);
 
  private:

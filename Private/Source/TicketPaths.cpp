@@ -157,12 +157,19 @@ std::string FileURLPath(const QK_TString& text) {
   return QK_TURL(text).LocalName().str();
 }
 
-// Why `name` is not one file name, or null when it is one.
+// The longest file name, in bytes, that the file systems a run writes to
+// take (their NAME_MAX).
+constexpr std::size_t kLongestName = 255;
+
+// Why `name` is not one file name, or null when it is one. A name longer
+// than the file systems take is refused, never cut: a cut name could be
+// another file's.
 const char* NameFault(const std::string& name) {
   if (IsBlank(name)) return "names no file";
   if (name.find('\0') != std::string::npos) return "holds a NUL character";
   if (name.find_first_of("/\\") != std::string::npos) return "holds a folder separator";
   if (name == "." || name == "..") return "names a folder, not a file";
+  if (name.size() > kLongestName) return "is longer than the 255 bytes a file name can have";
   return nullptr;
 }
 

@@ -438,37 +438,63 @@ TEST_F(LayoutTest, AFolderThatNamesNoFolderHereFailsTheRunNamingIt) {
   }
 }
 
-// A file name that would leave its folder, or a value of the input or of a
-// nest that would climb out of the folder text it is put into, fails the
-// run naming the parameter at fault; nothing is written above the folders.
-// A name that does so by its own text fails before any design is opened.
+// A file name that would leave its folder or is longer than a file name can
+// be (its extension counted), or a value of the input or of a nest that
+// would climb out of the folder text it is put into or make such a name,
+// fails naming the parameter at fault; nothing is written above the
+// folders, and no name is cut to fit. A name that does so by its own text
+// is refused with the ticket: exit status 3, the reason on standard error,
+// nothing run; one the input gives, when the input is read.
 TEST_F(LayoutTest, ANameOrAValueThatLeavesItsFolderFailsTheRunNamingIt) {
   names_["up"] = "../x";
+  moreInput_ = "<Name>" + std::string(252, 'q') + "</Name>";  // 256 bytes with ".MFG" or ".XML"
+  withStandardError_ = true;
+  const std::string refused =
+      "shapejob: cannot read ticket " + folder_.File("ticket.xml") + ": Cannot write the file: the name \"";
+  const std::string longClass(259, 'p');
+  enum When { kTicket, kInput, kRun };  // when the name is refused
   const struct {
-    std::string parameter, value, formatClass;
-    bool byItsOwnText;
+    std::string parameter, value;
+    std::vector<std::string> formatClasses;
+    When when;
   } cases[] = {
-      {"MFG_OUTPUT_FILE_NAME", "../../x", "FC-1", true},
-      {"MFG_OUTPUT_FILE_NAME", "..\\..\\x", "FC-1", true},
-      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>/..", "FC-1", true},
-      {"MFG_OUTPUT_FILE_NAME", "<up/>", "FC-1", false},
-      {"XML_OUTPUT_FILE_NAME", "../../x", "FC-1", true},
-      {"MFG_OUTPUT_FOLDER", Out("mfg/<formatclass/>"), "../../../x", false},
+      {"MFG_OUTPUT_FILE_NAME", "../../x", {"FC-1"}, kTicket},
+      {"MFG_OUTPUT_FILE_NAME", "..\\..\\x", {"FC-1"}, kTicket},
+      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>/..", {"FC-1"}, kTicket},
+      {"MFG_OUTPUT_FILE_NAME", std::string(260, 'p'), {"FC-1"}, kTicket},
+      {"MFG_OUTPUT_FILE_NAME", std::string(252, 'p'), {"FC-1"}, kTicket},  // 256 bytes with ".MFG"
+      {"MFG_OUTPUT_FILE_NAME", "xpath:/Templates/Name", {"FC-1"}, kInput},
+      {"MFG_OUTPUT_FILE_NAME", "<up/>", {"FC-1"}, kRun},
+      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>", {longClass + "A", longClass + "B"}, kRun},
+      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>", {std::string(252, 'p')}, kRun},  // 256 bytes with ".MFG"
+      {"XML_OUTPUT_FILE_NAME", "../../x", {"FC-1"}, kTicket},
+      {"XML_OUTPUT_FILE_NAME", std::string(252, 'r'), {"FC-1"}, kTicket},  // 256 bytes with ".XML"
+      {"XML_OUTPUT_FILE_NAME", "xpath:/Templates/Name", {"FC-1"}, kInput},
+      {"MFG_OUTPUT_FOLDER", Out("mfg/<formatclass/>"), {"../../../x"}, kRun},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.parameter + " " + c.value);
+    SCOPED_TRACE(c.parameter + " " + c.value.substr(0, 30));
+    fs::remove_all(Out(""));
     const std::map<std::string, std::string> kept = parameters_;
     parameters_[c.parameter] = c.value;
-    const ProgramRun run = Run({{{"Format Class", c.formatClass}}});
+    std::vector<Values> entries;
+    for (const std::string& formatClass : c.formatClasses) entries.push_back({{"Format Class", formatClass}});
+    const ProgramRun run = Run(entries);
     parameters_ = kept;
-    const std::vector<std::string> errors = run.Starting("message 2 ");
-    ASSERT_EQ(errors.size(), 1u) << Printed(run);
-    EXPECT_EQ(errors[0].rfind("message 2 shapejobs.message.exception \"" + c.parameter + "\" ", 0), 0u) << errors[0];
-    EXPECT_EQ(JournalLines("").empty(), c.byItsOwnText) << "no call of the CAD application: " << errors[0];
-    if (c.byItsOwnText && c.value.find('\\') == std::string::npos) {
-      EXPECT_NE(errors[0].find("the name \\\"" + c.value + "\\\""), std::string::npos) << errors[0];
+    EXPECT_EQ(JournalLines("").empty(), c.when != kRun) << "no call of the CAD application";
+    if (c.when == kTicket) {
+      EXPECT_EQ(run.status, 3);
+      ASSERT_EQ(run.lines.size(), 1u) << Printed(run);  // on standard error
+      const std::string& refusal = run.lines[0];
+      EXPECT_EQ(refusal.rfind(refused + c.value, 0), 0u) << refusal;
+      EXPECT_EQ(refusal.substr(refusal.rfind(" (")), " (" + c.parameter + ")");
+    } else {
+      const std::vector<std::string> errors = run.Starting("message 2 ");
+      ASSERT_EQ(errors.size(), 1u) << Printed(run);
+      EXPECT_EQ(errors[0].rfind("message 2 shapejobs.message.exception \"" + c.parameter + "\" ", 0), 0u) << errors[0];
+      EXPECT_TRUE(Failed(run));
     }
-    EXPECT_TRUE(Failed(run));
+    EXPECT_FALSE(fs::exists(Out("mfg")) && !fs::is_empty(Out("mfg"))) << "a result written under a name cut to fit";
     for (const char* above : {"x.MFG", "x.PNG", "x.XML", "../x.MFG", "../x.XML", "x", "../x"}) {
       EXPECT_FALSE(fs::exists(Out(above))) << above;
     }
