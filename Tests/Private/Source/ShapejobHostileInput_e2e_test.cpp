@@ -108,7 +108,15 @@ TEST_F(HostileInputTest, AnOutputNameIsRefusedOnlyWhenItIsNoFileName) {
                 std::vector<std::string>{"shapejob: cannot read ticket " + folder_.File("ticket.xml") +
                                          ": Cannot write the file: the name " + c.refusal + " (outputName)"});
     }
-  }
+  }  // A name with dots in it is a name: the output stands under it.
+  const ProgramRun named = RunTicket(TicketXml("exportdesigninfo", "hostile-3")
+                                         .Attribute("outputName", "carton..v2")
+                                         .Attribute("outputDir", "out")
+                                         .Input(Design("tuck-end.kpx"))
+                                         .Param("SERVER", "Local")
+                                         .Xml());
+  EXPECT_EQ(named.status, 0) << Printed(named);
+  EXPECT_TRUE(fs::exists(folder_.File("out/carton..v2.xml")));
 }
 
 // A line feed in the output folder is printed escaped wherever the folder
