@@ -170,16 +170,12 @@ void LayoutRun::RunOrientation(Entry& entry, std::int16_t orientation) {
     }
     // A nest is saved where results go (kept) only once the search's
     // measuring passes are done, when it runs on with one rotation and one
-    // nesting type: such a round has one nest, the best of it if any.
+    // nesting type: such a round has one nest, the best of it if any, and
+    // no pass is recorded any more, so a kept nest is always delivered.
     const int best = SelectBest(pass);
     if (best < 0) return;
     Nest& chosen = pass[static_cast<std::size_t>(best)];
-    if (!entry.Searching() || !RecordSearchPass(entry, chosen)) {
-      DeliverResult(entry, chosen);
-    } else if (chosen.kept) {
-      // The search nest stands where results go: no later nest takes its name.
-      chosen.mfgFile.Written();
-    }
+    if (!entry.Searching() || !RecordSearchPass(entry, chosen)) DeliverResult(entry, chosen);
   } while (entry.Searching() && entry.search.searchContinues);
 }
 
