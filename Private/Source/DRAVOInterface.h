@@ -618,6 +618,10 @@ class DRAVOInterface {
   void Report(int severity, const char* key);
   void Report(int severity, const char* key, const QK_TAny& value);
   void Report(int severity, const char* key, const QK_TAny& first, const QK_TAny& second);
+  // "shapejobs.message.previewfailed" with why: the CAD application's error
+  // text for an export that failed, else that no file was written at
+  // `preview` (an export answered done that wrote nothing).
+  void ReportPreviewFailed(const QK_TURL& preview, bool exportFailed);
 
   TW_TTask* reporter;
   // The running layout's look-up handler (null outside a layout call),

@@ -380,7 +380,7 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
     if (nest.previewFile.Written()) {
       previewContext.AddOutputFile(preview, QK_TString());
     } else if (ticket.generatePreview) {
-      if (!previewFailed) cad.Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(preview));
+      if (!previewFailed) cad.ReportPreviewFailed(preview, false);
       warning = 1;
       values[QK_TString("PreviewFilePath")] = QK_TString();
     }

@@ -639,7 +639,8 @@ TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
     std::string file, scenario, message;
     int status;
   } cases[] = {
-      {"preview/sheet.PNG", "ExportImage status=0 skip\n", "message 2 shapejobs.message.previewfailed", 1},
+      {"preview/sheet.PNG", "ExportImage status=0 skip\n",
+       "message 2 shapejobs.message.previewfailed \"No file was written at " + Out("preview/sheet.PNG") + "\"", 1},
       {"mfg/sheet.MFG", "Control.SaveDesign status=0 skip first=" + Out("mfg/sheet.MFG") + "\n",
        "message 2 shapejobs.message.savedesignfailed \"" + Out("mfg/sheet.MFG") + "\"", 2},
   };
