@@ -25,6 +25,18 @@ QK_TString JoinWithBackslash(const QK_TString& folder, const QK_TString& name) {
 
 }  // namespace
 
+class DRAVOInterface::QuietLook {
+ public:
+  explicit QuietLook(DRAVOInterface& cad) : cad_(cad), wasQuiet_(std::exchange(cad.quiet_, true)) {}
+  QuietLook(const QuietLook&) = delete;
+  QuietLook& operator=(const QuietLook&) = delete;
+  ~QuietLook() { cad_.quiet_ = wasQuiet_; }
+
+ private:
+  DRAVOInterface& cad_;
+  const bool wasQuiet_;
+};
+
 DRAVOInterface::~DRAVOInterface() { reporter = nullptr; }
 
 void DRAVOInterface::SetDefaultsLocation(const QK_TString&) {}
@@ -85,7 +97,7 @@ void DRAVOInterface::Report(int severity, const char* key, const QK_TAny& first,
 }
 
 std::vector<QK_TURL> DRAVOInterface::QuietResultLocations(const LOTicketParam& record) {
-  const bool wasQuiet = std::exchange(quiet_, true);
+  const QuietLook quiet(*this);
   std::vector<QK_TURL> locations;
   try {
     QK_TString name;
@@ -94,7 +106,6 @@ std::vector<QK_TURL> DRAVOInterface::QuietResultLocations(const LOTicketParam& r
   } catch (const QK_EException&) {
     // Not resolvable with these values: no more names to hold.
   }
-  quiet_ = wasQuiet;
   return locations;
 }
 

@@ -627,10 +627,15 @@ class DRAVOInterface {
   // The running layout's look-up handler (null outside a layout call),
   // whose values ResolveOutputFolder binds into the folders.
   NTLookupHandler* layoutValues = nullptr;
-  // Messages are held back while a location is only looked at.
+  // Messages are held back while a location is only looked at (QuietLook).
   bool quiet_ = false;
 
  private:
+  // Holds messages back for as long as it lives: one quiet look at the
+  // locations of a result. However the look ends, the messages go out as
+  // they did before it.
+  class QuietLook;
+
   // Steps of the run-standard operations.
   // The industry word of the parameter set: from the grain, else asked of
   // the standard itself.
