@@ -384,7 +384,8 @@ class DRAVOInterface {
   QK_TURL MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName);
   // The files of a result with the look-up values now, without a message:
   // its manufacturing file and, when there are previews, its preview; none
-  // that fails to resolve (the nest of those values reports that itself).
+  // that fails to resolve (the nest of those values reports that itself),
+  // and none whose texts would draw a number from the task's counter.
   std::vector<QK_TURL> QuietResultLocations(const LOTicketParam& record);
   // The task's names in `text` resolved; a name without a value reports
   // "shapejobs.message.couldnotresolve" and throws QK_EException with

@@ -26,9 +26,6 @@ const int kTurnedNestsVersion[] = {20, 0, 1};
 
 const QK_TString kReportExtension(L".XML");
 
-// The task's counter names ("autonr1", "autonr3") begin so.
-const char kCounterName[] = "autonr";
-
 // The numbers of the first dotted number in `text` ("FolvaneCAD 24.1" gives
 // 24 and 1); none when the text holds no digit.
 std::vector<long> VersionNumbers(const std::string& text) {
@@ -133,13 +130,9 @@ int LayoutRun::Run(const StringMapList& entries) {
 }
 
 void LayoutRun::HoldGivenNames(const StringMapList& entries) {
-  // A name that takes a new number each time it is resolved names no two
-  // results alike; resolving it here would use up its numbers. Production
-  // delivers one result.
-  if (ticket.layoutForProduction || ticket.mfgOutputFileName.Find(kCounterName) != QK_TString::npos ||
-      ticket.mfgOutputFolder.Find(kCounterName) != QK_TString::npos) {
-    return;
-  }
+  // Production delivers one result. The quiet look holds no name whose
+  // text draws from the task's counter.
+  if (ticket.layoutForProduction) return;
   std::vector<QK_TURL> named;
   for (const StringMap& values : entries) {
     handler.formatClass = ValueOf(values, "Format Class");

@@ -506,6 +506,7 @@ TEST_F(LayoutTest, AResultIsNamedAlikeInBothModes) {
        "preview/Folding cartons.PNG"},
       {longest, "FC-1", Out("mfg"), Out("preview"), "mfg/" + longest + ".MFG", "preview/" + longest + ".PNG"},
       {"sheet", "FC-1", Out("n<<autonr1/>>"), Out("preview"), "n1/sheet.MFG", "preview/sheet.PNG"},
+      {"sheet", "FC-1", Out("mfg"), Out("p<<autonr1/>>"), "mfg/sheet.MFG", "p1/sheet.PNG"},
       {"sheet", dots, "file://" + Out("mfg/<formatclass/>"), Out("preview/<formatclass/>"),
        "mfg/" + dots + "/sheet.MFG", "preview/" + dots + "/sheet.PNG"},
       {"sheet", Out("elsewhere"), Out("mfg/<formatclass/>"), Out("preview/<formatclass/>"),
