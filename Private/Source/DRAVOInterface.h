@@ -396,7 +396,8 @@ class DRAVOInterface {
   // TicketPaths.h). Nothing is made: a writer makes the folder of the file
   // it delivers.
   QK_TURL ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter);
-  // `fileName` in the layout's resolved preview folder, created when missing.
+  // `fileName` in the layout's resolved preview folder. Nothing is made, as
+  // for the manufacturing file.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
   // Writes the command that gives the layout the current time (seconds
   // since 1970) into a temporary file and returns the file's URL text.

@@ -195,8 +195,9 @@ void LayoutRun::DeliverProductionResult() {
   // wrote already are not replaced: the files take "_1" then, as a second
   // result of a call would. Only the chosen result's folders are made.
   const LayoutResult& best = results.at(static_cast<std::size_t>(index < 0 ? 0 : index));
-  MakeFolder(best.mfgFile.Parent());
-  if (ticket.generatePreview) MakeFolder(best.previewFile.Parent());
+  std::vector<QK_TURL> folders = {best.mfgFile.Parent()};
+  if (ticket.generatePreview) folders.push_back(best.previewFile.Parent());
+  MakeFolders(folders);
   ResultFiles files =
       ReserveResultFiles(*delivered, best.mfgFile, ticket.generatePreview ? &best.previewFile : nullptr, 1, task);
   cad.Report(Severity::kInformation, "shapejobs.message.outputmfgpath", QK_TAny(files.mfg.Location()));

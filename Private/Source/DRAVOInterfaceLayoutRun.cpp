@@ -210,8 +210,10 @@ void LayoutRun::TakeLocation(Nest& nest, int id) {
   const QK_TURL preview =
       ticket.generatePreview ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : QK_TURL();
   // Only a nest that is delivered (or saved where results go) makes its
-  // folder, once both of its folders have passed.
-  MakeFolder(nest.location.Parent());
+  // folders, once both have passed, and both or neither.
+  std::vector<QK_TURL> folders = {nest.location.Parent()};
+  if (ticket.generatePreview) folders.push_back(preview.Parent());
+  MakeFolders(folders);
   ResultFiles files =
       ReserveResultFiles(*delivered, nest.location, ticket.generatePreview ? &preview : nullptr, id, task);
   nest.mfgFile = std::move(files.mfg);

@@ -151,9 +151,8 @@ class LayoutRun {
   // The look-up names answer with `nest`'s values again, so that the
   // locations named after its run are its own.
   void AnswerFor(const Entry& entry, const Nest& nest);
-  // Locations no earlier result of the ticket has for the manufacturing
-  // file and its preview: "_<id>" (then "_<id>_<n>") before the extension
-  // while either is taken. The base name follows them.
+  // Makes the folders of the manufacturing file and its preview, and
+  // reserves them as ReserveResultFiles does.
   void TakeLocation(Nest& nest, int id);
   // Delivers one chosen nest as the call's next result.
   void DeliverResult(Entry& entry, Nest& nest);

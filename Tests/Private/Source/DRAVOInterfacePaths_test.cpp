@@ -70,7 +70,7 @@ TEST_F(PathsTaskTest, PreviewsGoToTheirResolvedFolder) {
   CAD::LOTicketParam record;
   record.previewOutputFolder = "<out/>/previews";
   EXPECT_EQ(cad.MakePreviewOutputPath(record, "p.png").LocalName().str(), folder.File("previews/p.png"));
-  EXPECT_TRUE(std::filesystem::is_directory(folder.File("previews")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("previews"))) << "named only: a delivered result makes its folder";
   record.previewOutputFolder = QK_TString("/" + folder.File("share/new")) + "/..//new";  // the share here: its folder
   EXPECT_EQ(cad.MakePreviewOutputPath(record, "p.png").LocalName().str(), folder.File("share/new/p.png"));
 }

@@ -713,4 +713,27 @@ TEST_F(LayoutTest, AnIdNamePassesOverGivenNamesAndFits) {
   }
 }
 
+// Resolving a result's folders makes none: they are made together when the
+// result takes its place, and when one cannot be made the others made for
+// it are removed again, in both modes.
+TEST_F(LayoutTest, AFolderThatCannotBeMadeLeavesNoneOfItsResultBehind) {
+  folder_.Write("out/blocked", "a file, not a folder");
+  const std::pair<std::string, std::string> cases[] = {{"blocked/sub", "pv-new/sub"}, {"mfg-new/sub", "blocked/sub"}};
+  for (const auto& [mfg, preview] : cases) {
+    for (const char* production : {"false", "true"}) {
+      SCOPED_TRACE(mfg + " production " + production);
+      for (const char* made : {"pv-new", "mfg-new"}) fs::remove_all(Out(made));
+      parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
+      parameters_["MFG_OUTPUT_FOLDER"] = Out(mfg);
+      parameters_["PREVIEW_OUTPUT_FOLDER"] = Out(preview);
+      const ProgramRun run = Run({{}});
+      EXPECT_TRUE(Failed(run));
+      EXPECT_TRUE(run.Has("message 2 shapejobs.message.exception \"" + Out("blocked") +
+                          "\" \"Cannot create the folder: a file stands in its place\""))
+          << Printed(run);
+      EXPECT_FALSE(fs::exists(Out("pv-new")) || fs::exists(Out("mfg-new")));
+    }
+  }
+}
+
 }  // namespace
