@@ -4,6 +4,7 @@
 // The entry and nest loops are in DRAVOInterfaceLayoutRun.cpp, the failure
 // handling in DRAVOInterfaceLayoutFailures.cpp; the run itself is declared
 // in DRAVOInterfaceLayoutRun.h.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -60,21 +61,28 @@ ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg
                                TW_TTask* log) {
   // The names themselves are free when the ticket gives them to this result;
   // an "_<id>" name passes over every name the ticket gives.
-  const auto taken = [&](const QK_TString& suffix) {
-    const auto free = [&](const QK_TURL& location) {
-      const QK_TURL named = DeliveredLocations::WithSuffix(location, suffix);
-      return suffix.Empty() ? delivered.Free(named) : !delivered.Taken(named);
-    };
-    return !free(mfg) || (preview != nullptr && !free(*preview));
+  const auto free = [&](const QK_TURL& location, const QK_TString& suffix) {
+    const QK_TURL named = DeliveredLocations::WithSuffix(location, suffix);
+    return suffix.Empty() ? delivered.Free(named) : !delivered.Taken(named);
   };
-  QK_TString suffix;
-  for (int tries = 1; taken(suffix); ++tries) {
-    suffix = tries == 1 ? QK_TString::Format("_%d", id) : QK_TString::Format("_%d_%d", id, tries);
-  }
+  // The first suffix under which each of `files` is free.
+  const auto suffixOf = [&](const std::vector<const QK_TURL*>& files) {
+    QK_TString suffix;
+    for (int tries = 1;
+         std::any_of(files.begin(), files.end(), [&](const QK_TURL* file) { return !free(*file, suffix); }); ++tries) {
+      suffix = tries == 1 ? QK_TString::Format("_%d", id) : QK_TString::Format("_%d_%d", id, tries);
+    }
+    return suffix;
+  };
+  // In one folder the two files share one suffix, so that they still read
+  // as one result's; in two, each takes one only when its own name is taken.
+  const bool paired = preview != nullptr && DeliveredLocations::SameFolder(mfg, *preview);
+  const QK_TString mfgSuffix = paired ? suffixOf({&mfg, preview}) : suffixOf({&mfg});
   ResultFiles files;
-  files.mfg = delivered.ReserveInstead(mfg, DeliveredLocations::WithSuffix(mfg, suffix), log);
+  files.mfg = delivered.ReserveInstead(mfg, DeliveredLocations::WithSuffix(mfg, mfgSuffix), log);
   if (preview != nullptr) {
-    files.preview = delivered.ReserveInstead(*preview, DeliveredLocations::WithSuffix(*preview, suffix), log);
+    const QK_TString previewSuffix = paired ? mfgSuffix : suffixOf({preview});
+    files.preview = delivered.ReserveInstead(*preview, DeliveredLocations::WithSuffix(*preview, previewSuffix), log);
   }
   return files;
 }

@@ -685,7 +685,7 @@ TEST_F(LayoutTest, AnIdNamePassesOverGivenNamesAndFits) {
       {"<formatclass/>",
        "mfg/<formatclass/>",
        {"a", "a", "a_2"},
-       {"mfg/a/a.MFG", "mfg/a/a_2_2.MFG", "mfg/a_2/a_2.MFG"},
+       {"mfg/a/a.MFG", "mfg/a/a_2.MFG", "mfg/a_2/a_2.MFG"},
        {"preview/a.PNG", "preview/a_2_2.PNG", "preview/a_2.PNG"}},
       {longest,
        "mfg",
@@ -710,6 +710,38 @@ TEST_F(LayoutTest, AnIdNamePassesOverGivenNamesAndFits) {
     EXPECT_TRUE(
         run.Has("log \"Another output of this input is " + Out(c.mfg[0]) + ": this one is " + Out(c.mfg[1]) + "\""))
         << Printed(run);
+  }
+}
+
+// A file takes a suffix for its own name taken, or to keep one suffix with
+// the other file of its result in one folder; each that takes one says so
+// in the log. The second result (format class "pv") meets the first's
+// preview in "pv".
+TEST_F(LayoutTest, AFileTakesASuffixForItsOwnNameOrItsPairsInOneFolder) {
+  const std::string previewTaken = "log \"Another output of this input is " + Out("pv/sheet.PNG") + ": this one is ";
+  const struct {
+    std::string mfgFolder, mfg;
+    std::vector<std::string> logs;
+  } cases[] = {
+      {"layout/<formatclass/>", "layout/pv/sheet.MFG", {previewTaken + Out("pv/sheet_2.PNG") + "\""}},
+      {"<formatclass/>",
+       "pv/sheet_2.MFG",
+       {"log \"The files of this output in one folder share a suffix: " + Out("pv/sheet.MFG") + " is " +
+            Out("pv/sheet_2.MFG") + "\"",
+        previewTaken + Out("pv/sheet_2.PNG") + "\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mfgFolder);
+    fs::remove_all(Out(""));
+    parameters_["MFG_OUTPUT_FOLDER"] = Out(c.mfgFolder);
+    parameters_["PREVIEW_OUTPUT_FOLDER"] = Out("pv");
+    const ProgramRun run = Run({{{"Format Class", "A"}}, {{"Format Class", "pv"}}});
+    EXPECT_EQ(run.status, 0) << Printed(run);
+    EXPECT_EQ(run.Starting("output MFG ").at(1), "output MFG " + Out(c.mfg));
+    EXPECT_EQ(run.Starting("output PREVIEW ").at(1), "output PREVIEW " + Out("pv/sheet_2.PNG"));
+    std::vector<std::string> logs = run.Starting("log \"The files of");
+    for (const std::string& line : run.Starting("log \"Another output")) logs.push_back(line);
+    EXPECT_EQ(logs, c.logs);
   }
 }
 
