@@ -396,7 +396,8 @@ class DRAVOInterface {
   QK_TURL MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName);
   // The files of a result with the look-up values now, without a message:
   // its manufacturing file and, when there are previews, its preview; none
-  // that fails to resolve (the nest of those values reports that itself).
+  // that fails to resolve (the nest of those values reports that itself),
+  // and none whose texts would draw a number from the task's counter.
   std::vector<QK_TURL> QuietResultLocations(const LOTicketParam& record);
   // The task's names in `text` resolved; a name without a value reports
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
@@ -410,7 +411,8 @@ class DRAVOInterface {
   // (ResolveBoundTicketPath in TicketPaths.h). Nothing is made: a writer
   // makes the folder of the file it delivers.
   QK_TURL ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter);
-  // `fileName` in the layout's resolved preview folder, created when missing.
+  // `fileName` in the layout's resolved preview folder. Nothing is made, as
+  // for the manufacturing file.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
   // Writes the command that gives the layout the current time (seconds
   // since 1970) into a temporary file and returns the file's URL text.
@@ -633,12 +635,21 @@ class DRAVOInterface {
   void Report(int severity, const char* key);
   void Report(int severity, const char* key, const QK_TAny& value);
   void Report(int severity, const char* key, const QK_TAny& first, const QK_TAny& second);
+  // "shapejobs.message.previewfailed" with why: the CAD application's error
+  // text for an export that failed, else that no file was written at
+  // `preview` (an export answered done that wrote nothing).
+  void ReportPreviewFailed(const QK_TURL& preview, bool exportFailed);
 
   TW_TTask* reporter;
-  // Messages are held back while a location is only looked at.
+  // Messages are held back while a location is only looked at (QuietLook).
   bool quiet_ = false;
 
  private:
+  // Holds messages back for as long as it lives: one quiet look at the
+  // locations of a result. However the look ends, the messages go out as
+  // they did before it.
+  class QuietLook;
+
   // Steps of the run-standard operations.
   // The industry word of the parameter set: from the grain, else asked of
   // the standard itself.

@@ -129,6 +129,12 @@ QK_TURL DRAVOInterface::EntryPreviewLocation(const QK_TString& baseName, const Q
       ticket);
 }
 
+void DRAVOInterface::ReportPreviewFailed(const QK_TURL& preview, bool exportFailed) {
+  const QK_TString reason =
+      exportFailed ? GetErrorString() : QK_TString::Format("No file was written at %s", preview.LocalName().c_str());
+  Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(reason));
+}
+
 int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& ticket,
                                       const LayoutTemplateNames& names, StringMap& values) {
   if (!ticket.generatePreview) return 0;
@@ -143,7 +149,7 @@ int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& 
     Report(Severity::kInformation, "shapejobs.message.previewfilepath", QK_TAny(path));
     if (ExportLayoutPreview(kind, path.LocalName(), std::atoi(names.grainDirection.c_str())) != Status::kDone) {
       // A preview that was not made is no output of the task.
-      Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(GetErrorString()));
+      ReportPreviewFailed(path, true);
       warning = 1;
     }
   }

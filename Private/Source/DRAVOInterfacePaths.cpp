@@ -95,7 +95,6 @@ QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TStrin
 
 QK_TURL DRAVOInterface::MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName) {
   const QK_TURL folder = ResolveOutputFolder(record.previewOutputFolder, kPreviewFolder);
-  MakeFolder(folder);
   return FileIn(folder, fileName, kMFGFileName);
 }
 

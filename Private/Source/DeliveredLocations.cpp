@@ -210,9 +210,12 @@ Reservation DeliveredLocations::ReserveAt(const QK_TURL& location) {
 
 Reservation DeliveredLocations::ReserveInstead(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log) {
   Reservation reservation = ReserveAt(given);
+  if (asked == given) return reservation;
   const auto found = locations_.find(ResolvedPath(asked));
-  if (!(asked == given) && found != locations_.end() && found->second.state != State::kNamed) {
+  if (found != locations_.end() && found->second.state != State::kNamed) {
     OweTakenLine(reservation, asked, found->second.input < input_, log);
+  } else {
+    OweSharedLine(reservation, asked, log);
   }
   return reservation;
 }
@@ -224,6 +227,13 @@ void DeliveredLocations::OweTakenLine(Reservation& given, const QK_TURL& asked, 
                                     : "Another output of this input is %s: this one is %s";
   given.log_ = log;
   given.owedLine_ = QK_TString::Format(format, AbsolutePath(asked).c_str(), AbsolutePath(given.Location()).c_str());
+}
+
+void DeliveredLocations::OweSharedLine(Reservation& given, const QK_TURL& asked, TW_TTask* log) {
+  if (log == nullptr) return;
+  given.log_ = log;
+  given.owedLine_ = QK_TString::Format("The files of this output in one folder share a suffix: %s is %s",
+                                       AbsolutePath(asked).c_str(), AbsolutePath(given.Location()).c_str());
 }
 
 bool DeliveredLocations::RemoveWritten(const QK_TURL& location) {
@@ -261,6 +271,10 @@ void DeliveredLocations::GiveBack(const QK_TURL& location) {
   } else {
     locations_.erase(found);
   }
+}
+
+bool DeliveredLocations::SameFolder(const QK_TURL& one, const QK_TURL& other) {
+  return fs::path(ResolvedPath(one)).parent_path() == fs::path(ResolvedPath(other)).parent_path();
 }
 
 QK_TURL DeliveredLocations::WithSuffix(const QK_TURL& location, const QK_TString& suffix) {

@@ -107,8 +107,10 @@ class DeliveredLocations {
   Reservation ReserveDerived(const QK_TURL& location, TW_TTask* log = nullptr);
 
   // `given`, a name the writer chose itself for `asked` (free for a name
-  // the ticket gives: see Free), reserved; when the record holds `asked`,
-  // the reservation owes the line that names both.
+  // the ticket gives: see Free), reserved. When it is not `asked`, the
+  // reservation owes the line that names both: `asked` is taken, or (when
+  // the record does not hold it) another file of the same output took a
+  // suffix that `given` shares.
   Reservation ReserveInstead(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log);
 
   // Removes the file at `location` when this run wrote it there (Written
@@ -130,6 +132,9 @@ class DeliveredLocations {
   // holds no file there, or only the ticket's name for it.
   bool Free(const QK_TURL& location) const;
 
+  // The two locations stand in one folder, as the file system resolves it.
+  static bool SameFolder(const QK_TURL& one, const QK_TURL& other);
+
   // `location` with `suffix` put before its extension (at the end of a name
   // without one); the part before gives way, when it must, so that the name
   // stays one the file system takes. An empty suffix changes nothing: only
@@ -150,6 +155,8 @@ class DeliveredLocations {
   Reservation ReserveAt(const QK_TURL& location);
   // The reservation owes the line that says `asked` was taken and why.
   void OweTakenLine(Reservation& given, const QK_TURL& asked, bool earlierInput, TW_TTask* log) const;
+  // The reservation owes the line that says it shares another file's suffix.
+  static void OweSharedLine(Reservation& given, const QK_TURL& asked, TW_TTask* log);
   void MarkWritten(const QK_TURL& location);
   void GiveBack(const QK_TURL& location);
 

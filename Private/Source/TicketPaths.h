@@ -34,8 +34,8 @@
 // that puts an extension on a name after FileIn checks the name it ends
 // with again (DRAVOInterface::ChangeExtension with a parameter).
 //
-// Nothing is made here: MakeFolder makes the folders of a location that
-// has passed.
+// Nothing is made here: MakeFolder (MakeFolders for several) makes the
+// folders of a location that has passed.
 #pragma once
 
 #include <vector>
@@ -123,5 +123,10 @@ QK_TURL ResolveBoundTicketPath(const QK_TString& text, const PathValues& values,
 // cannot be a folder (a file in its place, a link loop, no permission)
 // throws QK_ECouldNotCreateDirectory naming that part and the reason.
 void MakeFolder(const QK_TURL& folder);
+
+// Makes each of `folders` as MakeFolder does, all or none: when one cannot
+// be made, the folders made here are removed again (those still empty)
+// before its failure is thrown, so a failure leaves nothing behind.
+void MakeFolders(const std::vector<QK_TURL>& folders);
 
 }  // namespace CAD

@@ -533,6 +533,7 @@ TEST_F(LayoutTest, AResultIsNamedAlikeInBothModes) {
        "preview/Folding cartons.PNG"},
       {longest, "FC-1", Out("mfg"), Out("preview"), "mfg/" + longest + ".MFG", "preview/" + longest + ".PNG"},
       {"sheet", "FC-1", Out("n<<autonr1/>>"), Out("preview"), "n1/sheet.MFG", "preview/sheet.PNG"},
+      {"sheet", "FC-1", Out("mfg"), Out("p<<autonr1/>>"), "mfg/sheet.MFG", "p1/sheet.PNG"},
       {"sheet", dots, "file://" + Out("mfg/<formatclass/>"), Out("preview/<formatclass/>"),
        "mfg/" + dots + "/sheet.MFG", "preview/" + dots + "/sheet.PNG"},
       {"sheet", Out("elsewhere"), Out("mfg/<formatclass/>"), Out("preview/<formatclass/>"),
@@ -710,7 +711,8 @@ TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
     std::string file, scenario, message;
     int status;
   } cases[] = {
-      {"preview/sheet.PNG", "ExportImage status=0 skip\n", "message 2 shapejobs.message.previewfailed", 1},
+      {"preview/sheet.PNG", "ExportImage status=0 skip\n",
+       "message 2 shapejobs.message.previewfailed \"No file was written at " + Out("preview/sheet.PNG") + "\"", 1},
       {"mfg/sheet.MFG", "Control.SaveDesign status=0 skip first=" + Out("mfg/sheet.MFG") + "\n",
        "message 2 shapejobs.message.savedesignfailed \"" + Out("mfg/sheet.MFG") + "\"", 2},
   };
@@ -754,7 +756,7 @@ TEST_F(LayoutTest, AnIdNamePassesOverGivenNamesAndFits) {
       {"<formatclass/>",
        "mfg/<formatclass/>",
        {"a", "a", "a_2"},
-       {"mfg/a/a.MFG", "mfg/a/a_2_2.MFG", "mfg/a_2/a_2.MFG"},
+       {"mfg/a/a.MFG", "mfg/a/a_2.MFG", "mfg/a_2/a_2.MFG"},
        {"preview/a.PNG", "preview/a_2_2.PNG", "preview/a_2.PNG"}},
       {longest,
        "mfg",
@@ -779,6 +781,61 @@ TEST_F(LayoutTest, AnIdNamePassesOverGivenNamesAndFits) {
     EXPECT_TRUE(
         run.Has("log \"Another output of this input is " + Out(c.mfg[0]) + ": this one is " + Out(c.mfg[1]) + "\""))
         << Printed(run);
+  }
+}
+
+// A file takes a suffix for its own name taken, or to keep one suffix with
+// the other file of its result in one folder; each that takes one says so
+// in the log. The second result (format class "pv") meets the first's
+// preview in "pv".
+TEST_F(LayoutTest, AFileTakesASuffixForItsOwnNameOrItsPairsInOneFolder) {
+  const std::string previewTaken = "log \"Another output of this input is " + Out("pv/sheet.PNG") + ": this one is ";
+  const struct {
+    std::string mfgFolder, mfg;
+    std::vector<std::string> logs;
+  } cases[] = {
+      {"layout/<formatclass/>", "layout/pv/sheet.MFG", {previewTaken + Out("pv/sheet_2.PNG") + "\""}},
+      {"<formatclass/>",
+       "pv/sheet_2.MFG",
+       {"log \"The files of this output in one folder share a suffix: " + Out("pv/sheet.MFG") + " is " +
+            Out("pv/sheet_2.MFG") + "\"",
+        previewTaken + Out("pv/sheet_2.PNG") + "\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mfgFolder);
+    fs::remove_all(Out(""));
+    parameters_["MFG_OUTPUT_FOLDER"] = Out(c.mfgFolder);
+    parameters_["PREVIEW_OUTPUT_FOLDER"] = Out("pv");
+    const ProgramRun run = Run({{{"Format Class", "A"}}, {{"Format Class", "pv"}}});
+    EXPECT_EQ(run.status, 0) << Printed(run);
+    EXPECT_EQ(run.Starting("output MFG ").at(1), "output MFG " + Out(c.mfg));
+    EXPECT_EQ(run.Starting("output PREVIEW ").at(1), "output PREVIEW " + Out("pv/sheet_2.PNG"));
+    std::vector<std::string> logs = run.Starting("log \"The files of");
+    for (const std::string& line : run.Starting("log \"Another output")) logs.push_back(line);
+    EXPECT_EQ(logs, c.logs);
+  }
+}
+
+// Resolving a result's folders makes none: they are made together when the
+// result takes its place, and when one cannot be made the others made for
+// it are removed again, in both modes.
+TEST_F(LayoutTest, AFolderThatCannotBeMadeLeavesNoneOfItsResultBehind) {
+  folder_.Write("out/blocked", "a file, not a folder");
+  const std::pair<std::string, std::string> cases[] = {{"blocked/sub", "pv-new/sub"}, {"mfg-new/sub", "blocked/sub"}};
+  for (const auto& [mfg, preview] : cases) {
+    for (const char* production : {"false", "true"}) {
+      SCOPED_TRACE(mfg + " production " + production);
+      for (const char* made : {"pv-new", "mfg-new"}) fs::remove_all(Out(made));
+      parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
+      parameters_["MFG_OUTPUT_FOLDER"] = Out(mfg);
+      parameters_["PREVIEW_OUTPUT_FOLDER"] = Out(preview);
+      const ProgramRun run = Run({{}});
+      EXPECT_TRUE(Failed(run));
+      EXPECT_TRUE(run.Has("message 2 shapejobs.message.exception \"" + Out("blocked") +
+                          "\" \"Cannot create the folder: a file stands in its place\""))
+          << Printed(run);
+      EXPECT_FALSE(fs::exists(Out("pv-new")) || fs::exists(Out("mfg-new")));
+    }
   }
 }
 
