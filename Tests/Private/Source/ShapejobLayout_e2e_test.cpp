@@ -727,7 +727,9 @@ TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
       EXPECT_EQ(run.Starting(c.message).size(), 1u);
       for (const std::string& line : run.Starting("output ")) EXPECT_EQ(line.find(c.file), std::string::npos);
       EXPECT_EQ(ReadFile(Out(c.file)), "an earlier run's file");
-      if (c.status == 1) EXPECT_EQ(ReportElements(Report(), "Result").at(0)["PreviewFilePath"], "");
+      if (c.status == 1) {
+        EXPECT_EQ(ReportElements(Report(), "Result").at(0)["PreviewFilePath"], "");
+      }
     }
   }
 }
