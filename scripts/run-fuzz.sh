@@ -17,7 +17,8 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_T
 cmake --build "$build" -j4 --target fuzz_targets
 
 # The examples of a target's corpus, and those that take a first line (an
-# XPath) or two before the document.
+# XPath) or two before the document. No example is a bound path value:
+# pathvalue starts from its seeds alone.
 examples_of() {
   case $1 in
     ticket) echo "$examples"/tickets/*.xml ;;
@@ -47,7 +48,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TMPDIR="$build/tmp"
 mkdir -p "$TMPDIR"
 failed=""
-for target in ticket request configuration xpath export shopcard layout design; do
+for target in ticket request configuration xpath export shopcard layout design pathvalue; do
   corpus="$build/corpus/$target"
   findings="$build/findings/$target"
   log="$build/logs/$target.log"

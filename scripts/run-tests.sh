@@ -13,4 +13,4 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$root/build-tests" && ctest --output-on-failure -j "$(nproc)")
-"$root/scripts/run-fuzz.sh" 10
+"$root/scripts/run-fuzz.sh" 8

@@ -282,8 +282,9 @@ void PrintUsage(const QK_TString& taskName, std::ostream& out) {
       << "  shapejob --help           prints this text\n"
       << "\n"
       << "Exit status of --ticket: the run's result, 0 ok, 1 warning, 2 failed;\n"
-      << "3 when the ticket file cannot be read or parsed. Exit status 3 also without\n"
-      << "arguments (after this text on standard error), an unknown option or a missing FILE.\n"
+      << "3 when the ticket file cannot be read or parsed, or the task refuses it (nothing\n"
+      << "is run). Exit status 3 also without arguments (after this text on standard error),\n"
+      << "an unknown option or a missing FILE.\n"
       << "\n"
       << "Events are printed one per line on standard output (quoted texts are JSON strings;\n"
       << "a KEY, CONTEXT or PATH is one too when it holds a blank, a quote or a control character):\n"
@@ -309,6 +310,11 @@ QK_TString Reason(const QK_EException& exception) {
   return reason;
 }
 
+// Says on standard error why the `what` file at `path` cannot be used.
+void PrintCannotRead(const char* what, const QK_TString& path, const QK_EException& exception) {
+  std::cerr << "shapejob: cannot read " << what << " " << path << ": " << Reason(exception) << std::endl;
+}
+
 // Reads the `what` file at `path` with `read` into `into`; a file that
 // cannot be read is reported on standard error, and false.
 template <class Content, class Reader>
@@ -317,7 +323,7 @@ bool ReadInputFile(const char* what, const QK_TString& path, Reader read, Conten
     into = read(QK_TURL(path));
     return true;
   } catch (const QK_EException& exception) {
-    std::cerr << "shapejob: cannot read " << what << " " << path << ": " << Reason(exception) << std::endl;
+    PrintCannotRead(what, path, exception);
     return false;
   }
 }
@@ -346,6 +352,14 @@ int RunTicketFile(const QK_TString& path, const QK_TClass& taskClass) {
   TW_TTask* task = QK_DynamicCast<TW_TTask>(object.get());
   if (task == nullptr) {
     std::cerr << "shapejob: class " << taskClass.Name() << " does not make a task" << std::endl;
+    return kStatusBadInput;
+  }
+  // A ticket the task refuses is refused like one that cannot be read:
+  // nothing of it is prepared or run.
+  try {
+    task->CheckTicket(ticketFile.setup, ticketFile.ticket);
+  } catch (const QK_EException& exception) {
+    PrintCannotRead("ticket", path, exception);
     return kStatusBadInput;
   }
   TW_TLinePrinter printer(std::cout);

@@ -84,6 +84,8 @@ TW_TTask::~TW_TTask() {
   RemoveTemporaryFiles();
 }
 
+void TW_TTask::CheckTicket(const TW_TTaskSetup&, const AT_TTicket&) {}
+
 void TW_TTask::Prepare(const TW_TTaskSetup& setup, TW_IEventSink* sink) {
   setup_ = setup;
   sink_ = sink;

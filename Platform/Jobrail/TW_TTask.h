@@ -1,10 +1,11 @@
 // The task framework's task base class. The framework creates a task through
-// its registered class object, prepares it with what the ticket file says
-// (task id, inputs, output location, names), calls Run, and removes the
-// task's temporary files when the task is destroyed; preparing a task also
-// removes the temporary folders that killed runs left behind. Everything the task
-// reports goes to an event sink: standard output in the command-line host,
-// a recorder in tests.
+// its registered class object, lets it judge the ticket (CheckTicket),
+// prepares it with what the ticket file says (task id, inputs, output
+// location, names), calls Run, and removes the task's temporary files when
+// the task is destroyed; preparing a task also removes the temporary
+// folders that killed runs left behind. Everything the task reports goes to
+// an event sink: standard output in the command-line host, a recorder in
+// tests.
 #pragma once
 
 #include <functional>
@@ -54,6 +55,11 @@ class TW_TTask : public QK_TObject {
   TW_TTask(const TW_TTask&) = delete;
   TW_TTask& operator=(const TW_TTask&) = delete;
 
+  // Judges the ticket before anything of it is prepared or run: a task
+  // that refuses it throws QK_EException saying why, and the host ends as
+  // for a ticket it cannot read. The task takes every ticket unless it says
+  // otherwise.
+  virtual void CheckTicket(const TW_TTaskSetup& setup, const AT_TTicket& ticket);
   // The work of one ticket: 0 success, 1 success with a warning, 2 failure.
   virtual int Run(AT_TTicket& ticket) = 0;
 

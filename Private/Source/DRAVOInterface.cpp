@@ -1,5 +1,6 @@
 #include "DRAVOInterface.h"
 
+#include <string>
 #include <utility>
 
 #include "FileNameParts.h"
@@ -23,7 +24,54 @@ QK_TString JoinWithBackslash(const QK_TString& folder, const QK_TString& name) {
   return reference + name;
 }
 
+// The task's counter names ("autonr1", "autonr3"): this, then digits.
+const char kCounterName[] = "autonr";
+
+// Stands for the names the task's framework answers while a text is only
+// looked at, and notes whether the counter was asked for.
+class CounterProbe : public TNameLookupHandler {
+ public:
+  bool Lookup(const QK_TString& name, const QK_TString&, TName&, QK_TString& value) override {
+    const std::string& text = name.str();
+    const std::size_t prefix = sizeof kCounterName - 1;
+    if (text.rfind(kCounterName, 0) == 0 && text.size() > prefix &&
+        text.find_first_not_of("0123456789", prefix) == std::string::npos) {
+      askedForCounter = true;
+    }
+    value = QK_TString();
+    return true;
+  }
+
+  bool askedForCounter = false;
+};
+
+// True when resolving `text` would draw a number from the task's counter:
+// a counter name that the task neither defines nor answers itself draws
+// one each time it is resolved. Resolved on a copy of the task's names
+// whose framework names the probe stands for, so nothing is drawn here.
+bool DrawsFromCounter(TW_TTask* task, const QK_TString& text) {
+  if (task == nullptr) return false;
+  TName names = task->GetTName();
+  CounterProbe probe;
+  names.SetFallbackHandler(&probe);
+  QK_TString resolved;
+  names.Resolve(text, resolved);
+  return probe.askedForCounter;
+}
+
 }  // namespace
+
+class DRAVOInterface::QuietLook {
+ public:
+  explicit QuietLook(DRAVOInterface& cad) : cad_(cad), wasQuiet_(std::exchange(cad.quiet_, true)) {}
+  QuietLook(const QuietLook&) = delete;
+  QuietLook& operator=(const QuietLook&) = delete;
+  ~QuietLook() { cad_.quiet_ = wasQuiet_; }
+
+ private:
+  DRAVOInterface& cad_;
+  const bool wasQuiet_;
+};
 
 DRAVOInterface::~DRAVOInterface() { reporter = nullptr; }
 
@@ -85,16 +133,23 @@ void DRAVOInterface::Report(int severity, const char* key, const QK_TAny& first,
 }
 
 std::vector<QK_TURL> DRAVOInterface::QuietResultLocations(const LOTicketParam& record) {
-  const bool wasQuiet = std::exchange(quiet_, true);
+  const QuietLook quiet(*this);
   std::vector<QK_TURL> locations;
+  // A text that draws a new number each time it is resolved names the
+  // result otherwise when it is delivered; resolving it here would only use
+  // up its numbers. The preview is named after the manufacturing file.
+  if (DrawsFromCounter(reporter, record.mfgOutputFileName) || DrawsFromCounter(reporter, record.mfgOutputFolder)) {
+    return locations;
+  }
   try {
     QK_TString name;
     locations.push_back(MakeMFGOutputPath(record, name));
-    if (record.generatePreview) locations.push_back(ResolvePreviewFilePath(name, record));
+    if (record.generatePreview && !DrawsFromCounter(reporter, record.previewOutputFolder)) {
+      locations.push_back(ResolvePreviewFilePath(name, record));
+    }
   } catch (const QK_EException&) {
     // Not resolvable with these values: no more names to hold.
   }
-  quiet_ = wasQuiet;
   return locations;
 }
 

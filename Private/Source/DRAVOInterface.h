@@ -375,17 +375,30 @@ class DRAVOInterface {
   // extension is replaced, any other is kept and the wanted one appended,
   // unless the url has it already (ignoring case).
   static void ChangeExtension(QK_TURL& url, const QK_TString& extension);
+  // The same for a file whose name `parameter` gives: the name it ends
+  // with, extension included, must still be one file name (TicketPaths.h
+  // FileIn), or QK_ECouldNotWriteFile names `parameter`.
+  static void ChangeExtension(QK_TURL& url, const QK_TString& extension, const char* parameter);
+  // `name` with `extension` put on it as ChangeExtension puts it on a file.
+  static QK_TString NameWithExtension(const QK_TString& name, const QK_TString& extension);
+  // Checks a name `parameter` gives before its file is made: the name as
+  // FileIn checks it, then the name with `extension` put on it (CheckFileName
+  // in TicketPaths.h; `written`, when given, is the name as the ticket
+  // writes it, for the error).
+  static void CheckNameWithExtension(const QK_TString& name, const QK_TString& extension, const char* parameter,
+                                     const QK_TString& written = QK_TString());
   // The part after the last "/" or "\" (the whole text when there is none).
   static QK_TString FileNameOfPath(const QK_TString& path);
   static QK_TString ToForwardSlashes(const QK_TString& text);
   // The layout's manufacturing file (".MFG") in its resolved output
-  // folder; `outputName` receives the resolved name, one file name
-  // (TicketPaths.h FileIn). Nothing is made: the folder of a result is made
-  // when the result takes its place.
+  // folder; `outputName` receives the resolved name, one file name with
+  // its extension (TicketPaths.h FileIn). Nothing is made: the folder of a
+  // result is made when the result takes its place.
   QK_TURL MakeMFGOutputPath(const LOTicketParam& record, QK_TString& outputName);
   // The files of a result with the look-up values now, without a message:
   // its manufacturing file and, when there are previews, its preview; none
-  // that fails to resolve (the nest of those values reports that itself).
+  // that fails to resolve (the nest of those values reports that itself),
+  // and none whose texts would draw a number from the task's counter.
   std::vector<QK_TURL> QuietResultLocations(const LOTicketParam& record);
   // The task's names in `text` resolved; a name without a value reports
   // "shapejobs.message.couldnotresolve" and throws QK_EException with
@@ -399,7 +412,8 @@ class DRAVOInterface {
   // (ResolveBoundTicketPath in TicketPaths.h). Nothing is made: a writer
   // makes the folder of the file it delivers.
   QK_TURL ResolveOutputFolder(const QK_TString& folderText, const TicketPathParameter& parameter);
-  // `fileName` in the layout's resolved preview folder, created when missing.
+  // `fileName` in the layout's resolved preview folder. Nothing is made, as
+  // for the manufacturing file.
   QK_TURL MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName);
   // Writes the command that gives the layout the current time (seconds
   // since 1970) into a temporary file and returns the file's URL text.
@@ -624,12 +638,21 @@ class DRAVOInterface {
   void Report(int severity, const char* key);
   void Report(int severity, const char* key, const QK_TAny& value);
   void Report(int severity, const char* key, const QK_TAny& first, const QK_TAny& second);
+  // "shapejobs.message.previewfailed" with why: the CAD application's error
+  // text for an export that failed, else that no file was written at
+  // `preview` (an export answered done that wrote nothing).
+  void ReportPreviewFailed(const QK_TURL& preview, bool exportFailed);
 
   TW_TTask* reporter;
-  // Messages are held back while a location is only looked at.
+  // Messages are held back while a location is only looked at (QuietLook).
   bool quiet_ = false;
 
  private:
+  // Holds messages back for as long as it lives: one quiet look at the
+  // locations of a result. However the look ends, the messages go out as
+  // they did before it.
+  class QuietLook;
+
   // Steps of the run-standard operations.
   // The industry word of the parameter set: from the grain, else asked of
   // the standard itself.

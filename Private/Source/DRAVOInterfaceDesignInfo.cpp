@@ -205,7 +205,7 @@ int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& te
     const auto index = static_cast<std::int32_t>(i + 1);
     pass.thumbnail = FileIn(output_.Parent(),
                             QK_TString::Format("%s_%s_%d", base.c_str(), "Thumbnail", static_cast<int>(index)), "Name");
-    DRAVOInterface::ChangeExtension(pass.thumbnail, ".JPG");
+    DRAVOInterface::ChangeExtension(pass.thumbnail, ".JPG", "Name");
     ExportImages(pass,
                  {ValueOf(design, "width", record_.thumbnailWidth), ValueOf(design, "height", record_.thumbnailHeight),
                   ValueOf(design, "quality", record_.thumbnailQuality),

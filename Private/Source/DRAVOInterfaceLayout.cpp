@@ -4,6 +4,7 @@
 // The entry and nest loops are in DRAVOInterfaceLayoutRun.cpp, the failure
 // handling in DRAVOInterfaceLayoutFailures.cpp; the run itself is declared
 // in DRAVOInterfaceLayoutRun.h.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -23,11 +24,6 @@ const char* const kLookupNames[] = {"nestingtype", "graindirection", "formatclas
 
 // The first version with the alternative placing and the turned nests.
 const int kTurnedNestsVersion[] = {20, 0, 1};
-
-const QK_TString kReportExtension(L".XML");
-
-// The task's counter names ("autonr1", "autonr3") begin so.
-const char kCounterName[] = "autonr";
 
 // The numbers of the first dotted number in `text` ("FolvaneCAD 24.1" gives
 // 24 and 1); none when the text holds no digit.
@@ -63,21 +59,28 @@ ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg
                                TW_TTask* log) {
   // The names themselves are free when the ticket gives them to this result;
   // an "_<id>" name passes over every name the ticket gives.
-  const auto taken = [&](const QK_TString& suffix) {
-    const auto free = [&](const QK_TURL& location) {
-      const QK_TURL named = DeliveredLocations::WithSuffix(location, suffix);
-      return suffix.Empty() ? delivered.Free(named) : !delivered.Taken(named);
-    };
-    return !free(mfg) || (preview != nullptr && !free(*preview));
+  const auto free = [&](const QK_TURL& location, const QK_TString& suffix) {
+    const QK_TURL named = DeliveredLocations::WithSuffix(location, suffix);
+    return suffix.Empty() ? delivered.Free(named) : !delivered.Taken(named);
   };
-  QK_TString suffix;
-  for (int tries = 1; taken(suffix); ++tries) {
-    suffix = tries == 1 ? QK_TString::Format("_%d", id) : QK_TString::Format("_%d_%d", id, tries);
-  }
+  // The first suffix under which each of `files` is free.
+  const auto suffixOf = [&](const std::vector<const QK_TURL*>& files) {
+    QK_TString suffix;
+    for (int tries = 1;
+         std::any_of(files.begin(), files.end(), [&](const QK_TURL* file) { return !free(*file, suffix); }); ++tries) {
+      suffix = tries == 1 ? QK_TString::Format("_%d", id) : QK_TString::Format("_%d_%d", id, tries);
+    }
+    return suffix;
+  };
+  // In one folder the two files share one suffix, so that they still read
+  // as one result's; in two, each takes one only when its own name is taken.
+  const bool paired = preview != nullptr && DeliveredLocations::SameFolder(mfg, *preview);
+  const QK_TString mfgSuffix = paired ? suffixOf({&mfg, preview}) : suffixOf({&mfg});
   ResultFiles files;
-  files.mfg = delivered.ReserveInstead(mfg, DeliveredLocations::WithSuffix(mfg, suffix), log);
+  files.mfg = delivered.ReserveInstead(mfg, DeliveredLocations::WithSuffix(mfg, mfgSuffix), log);
   if (preview != nullptr) {
-    files.preview = delivered.ReserveInstead(*preview, DeliveredLocations::WithSuffix(*preview, suffix), log);
+    const QK_TString previewSuffix = paired ? mfgSuffix : suffixOf({preview});
+    files.preview = delivered.ReserveInstead(*preview, DeliveredLocations::WithSuffix(*preview, previewSuffix), log);
   }
   return files;
 }
@@ -131,13 +134,9 @@ int LayoutRun::Run(const StringMapList& entries) {
 }
 
 void LayoutRun::HoldGivenNames(const StringMapList& entries) {
-  // A name that takes a new number each time it is resolved names no two
-  // results alike; resolving it here would use up its numbers. Production
-  // delivers one result.
-  if (ticket.layoutForProduction || ticket.mfgOutputFileName.Find(kCounterName) != QK_TString::npos ||
-      ticket.mfgOutputFolder.Find(kCounterName) != QK_TString::npos) {
-    return;
-  }
+  // Production delivers one result. The quiet look holds no name whose
+  // text draws from the task's counter.
+  if (ticket.layoutForProduction) return;
   std::vector<QK_TURL> named;
   for (const StringMap& values : entries) {
     handler.formatClass = ValueOf(values, "Format Class");
@@ -167,9 +166,9 @@ void LayoutRun::Finish() {
   const QK_TString name =
       ticket.xmlOutputFileName.Empty() ? cad.ResolveLayoutName(kInputFileName) : ticket.xmlOutputFileName;
   QK_TURL location = FileIn(ticket.xmlOutputFolder, name, kReportFileName);
+  DRAVOInterface::ChangeExtension(location, kReportExtension, kReportFileName);
   // Like the results' folders, the report's is made when missing.
   MakeFolder(ticket.xmlOutputFolder);
-  DRAVOInterface::ChangeExtension(location, kReportExtension);
   // No file the run wrote is replaced by the report.
   Reservation report = delivered->Reserve(location, task);
   location = report.Location();
@@ -203,8 +202,9 @@ void LayoutRun::DeliverProductionResult() {
   // wrote already are not replaced: the files take "_1" then, as a second
   // result of a call would. Only the chosen result's folders are made.
   const LayoutResult& best = results.at(static_cast<std::size_t>(index < 0 ? 0 : index));
-  MakeFolder(best.mfgFile.Parent());
-  if (ticket.generatePreview) MakeFolder(best.previewFile.Parent());
+  std::vector<QK_TURL> folders = {best.mfgFile.Parent()};
+  if (ticket.generatePreview) folders.push_back(best.previewFile.Parent());
+  MakeFolders(folders);
   ResultFiles files =
       ReserveResultFiles(*delivered, best.mfgFile, ticket.generatePreview ? &best.previewFile : nullptr, 1, task);
   cad.Report(Severity::kInformation, "shapejobs.message.outputmfgpath", QK_TAny(files.mfg.Location()));

@@ -41,8 +41,9 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
     const int grain = std::atoi(ValueOf(values, "GrainDirection").c_str());
     // A preview that was not made (or answered done and not written) is a
     // warning, as for each delivered result.
-    if (ExportLayoutPreview(kind, preview->Beside().LocalName(), grain) != Status::kDone || !preview->Written()) {
-      Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(location));
+    const bool exportFailed = ExportLayoutPreview(kind, preview->Beside().LocalName(), grain) != Status::kDone;
+    if (exportFailed || !preview->Written()) {
+      ReportPreviewFailed(preview->Location(), exportFailed);
       warning = 1;
     }
   }

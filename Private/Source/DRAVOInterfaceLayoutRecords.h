@@ -24,8 +24,9 @@ inline const QK_TString kFalse(L"false");
 inline const QK_TString kVertical(L"Vertical");
 inline const QK_TString kHorizontal(L"Horizontal");
 inline const QK_TString kBoth(L"Both");
-// The extension of a layout's manufacturing file.
+// The extensions of a layout's manufacturing file and of its report.
 inline const QK_TString kManufacturingExtension(L".MFG");
+inline const QK_TString kReportExtension(L".XML");
 // The output name that stands for the input file's name.
 inline const QK_TString kInputFileName(L"<<file/>>");
 // The layout's output folders, each with its message for a text that

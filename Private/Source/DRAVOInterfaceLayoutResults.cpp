@@ -81,7 +81,7 @@ int SelectSmallest(const std::vector<std::shared_ptr<StringMap>>& values, const 
 QK_TURL WithPreviewExtension(QK_TURL path, const LOTicketParam& ticket) {
   QK_TString extension;
   DRAVOInterface::GetPreviewKind(ticket.previewFileFormat, extension);
-  if (!extension.Empty()) DRAVOInterface::ChangeExtension(path, extension);
+  if (!extension.Empty()) DRAVOInterface::ChangeExtension(path, extension, kMFGFileName);
   return path;
 }
 
@@ -129,6 +129,12 @@ QK_TURL DRAVOInterface::EntryPreviewLocation(const QK_TString& baseName, const Q
       ticket);
 }
 
+void DRAVOInterface::ReportPreviewFailed(const QK_TURL& preview, bool exportFailed) {
+  const QK_TString reason =
+      exportFailed ? GetErrorString() : QK_TString::Format("No file was written at %s", preview.LocalName().c_str());
+  Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(reason));
+}
+
 int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& ticket,
                                       const LayoutTemplateNames& names, StringMap& values, const QK_TURL* writeAt) {
   if (!ticket.generatePreview) return 0;
@@ -144,7 +150,7 @@ int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& 
     const QK_TURL& target = writeAt != nullptr ? *writeAt : path;
     if (ExportLayoutPreview(kind, target.LocalName(), std::atoi(names.grainDirection.c_str())) != Status::kDone) {
       // A preview that was not made is no output of the task.
-      Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(GetErrorString()));
+      ReportPreviewFailed(path, true);
       warning = 1;
     }
   }

@@ -170,16 +170,12 @@ void LayoutRun::RunOrientation(Entry& entry, std::int16_t orientation) {
     }
     // A nest is saved where results go (kept) only once the search's
     // measuring passes are done, when it runs on with one rotation and one
-    // nesting type: such a round has one nest, the best of it if any.
+    // nesting type: such a round has one nest, the best of it if any, and
+    // no pass is recorded any more, so a kept nest is always delivered.
     const int best = SelectBest(pass);
     if (best < 0) return;
     Nest& chosen = pass[static_cast<std::size_t>(best)];
-    if (!entry.Searching() || !RecordSearchPass(entry, chosen)) {
-      DeliverResult(entry, chosen);
-    } else if (chosen.kept) {
-      // The search nest stands where results go: no later nest takes its name.
-      chosen.mfgFile.Written();
-    }
+    if (!entry.Searching() || !RecordSearchPass(entry, chosen)) DeliverResult(entry, chosen);
   } while (entry.Searching() && entry.search.searchContinues);
 }
 
@@ -214,8 +210,10 @@ void LayoutRun::TakeLocation(Nest& nest, int id) {
   const QK_TURL preview =
       ticket.generatePreview ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : QK_TURL();
   // Only a nest that is delivered (or saved where results go) makes its
-  // folder, once both of its folders have passed.
-  MakeFolder(nest.location.Parent());
+  // folders, once both have passed, and both or neither.
+  std::vector<QK_TURL> folders = {nest.location.Parent()};
+  if (ticket.generatePreview) folders.push_back(preview.Parent());
+  MakeFolders(folders);
   ResultFiles files =
       ReserveResultFiles(*delivered, nest.location, ticket.generatePreview ? &preview : nullptr, id, task);
   nest.mfgFile = std::move(files.mfg);
@@ -390,7 +388,7 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
     if (nest.previewFile.Written()) {
       previewContext.AddOutputFile(preview, QK_TString());
     } else if (ticket.generatePreview) {
-      if (!previewFailed) cad.Report(Severity::kError, "shapejobs.message.previewfailed", QK_TAny(preview));
+      if (!previewFailed) cad.ReportPreviewFailed(preview, false);
       warning = 1;
       values[QK_TString("PreviewFilePath")] = QK_TString();
     }

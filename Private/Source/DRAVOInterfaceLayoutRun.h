@@ -57,12 +57,12 @@ struct ResultFiles {
   Reservation preview;
 };
 
-// Reserves `mfg` and `preview` (none when it is null) of result `id` under
-// one suffix: the names themselves unless the record holds either, else
-// "_<id>", then "_<id>_<n>" from n = 2, the first under which both are free
-// (an "_<id>" name passes over the names the ticket gives); a line in `log`
-// (when there is one) names each file that was asked for and the one it is
-// instead, once that file is written.
+// Reserves `mfg` and `preview` (none when it is null) of result `id`, each
+// under the first suffix of: none, "_<id>", then "_<id>_<n>" from n = 2,
+// under which its name is free (an "_<id>" name passes over the names the
+// ticket gives). Two files in one folder take one suffix, the first under
+// which both are free. A line in `log` (when there is one) names each file
+// that takes a suffix and the name it was asked for, once it is written.
 ResultFiles ReserveResultFiles(DeliveredLocations& delivered, const QK_TURL& mfg, const QK_TURL* preview, int id,
                                TW_TTask* log = nullptr);
 
@@ -151,9 +151,8 @@ class LayoutRun {
   // The look-up names answer with `nest`'s values again, so that the
   // locations named after its run are its own.
   void AnswerFor(const Entry& entry, const Nest& nest);
-  // Locations no earlier result of the ticket has for the manufacturing
-  // file and its preview: "_<id>" (then "_<id>_<n>") before the extension
-  // while either is taken. The base name follows them.
+  // Makes the folders of the manufacturing file and its preview, and
+  // reserves them as ReserveResultFiles does.
   void TakeLocation(Nest& nest, int id);
   // Delivers one chosen nest as the call's next result.
   void DeliverResult(Entry& entry, Nest& nest);

@@ -12,6 +12,7 @@
 #include "ShapejobCodes.h"
 #include "TW_TTask.h"
 #include "TaskError.h"
+#include "TicketPaths.h"
 
 namespace CAD {
 
@@ -30,16 +31,31 @@ QK_TString DRAVOInterface::LocalPathFromFileURL(const QK_TString& text) {
   return text.StartsWith(kFileScheme) ? text.Substring(kFileScheme.Length()) : text;
 }
 
-void DRAVOInterface::ChangeExtension(QK_TURL& url, const QK_TString& extension) {
-  const QK_TString current = url.Extension();
+QK_TString DRAVOInterface::NameWithExtension(const QK_TString& name, const QK_TString& extension) {
+  // A name that starts with its only "." (".profile") has no extension.
+  const std::size_t dot = name.FindLast('.');
+  const QK_TString current = dot == QK_TString::npos || dot == 0 ? QK_TString() : name.Substring(dot);
   for (const char* known : kDesignFileExtensions) {
-    if (current.EqualsIgnoreCase(known)) {
-      url.SetExtension(extension);
-      return;
-    }
+    if (current.EqualsIgnoreCase(known)) return name.Substring(0, dot) + extension;
   }
-  if (current.EqualsIgnoreCase(extension)) return;
-  url.SetFileName(url.FileName() + extension);
+  if (current.EqualsIgnoreCase(extension)) return name;
+  return name + extension;
+}
+
+void DRAVOInterface::ChangeExtension(QK_TURL& url, const QK_TString& extension) {
+  url.SetFileName(NameWithExtension(url.FileName(), extension));
+}
+
+void DRAVOInterface::ChangeExtension(QK_TURL& url, const QK_TString& extension, const char* parameter) {
+  ChangeExtension(url, extension);
+  CheckFileName(url.FileName(), parameter);
+}
+
+void DRAVOInterface::CheckNameWithExtension(const QK_TString& name, const QK_TString& extension, const char* parameter,
+                                            const QK_TString& written) {
+  CheckFileName(name, parameter, written);
+  CheckFileName(NameWithExtension(name, extension), parameter,
+                written.Empty() ? written : NameWithExtension(written, extension));
 }
 
 QK_TString DRAVOInterface::FileNameOfPath(const QK_TString& path) {
@@ -73,13 +89,12 @@ QK_TURL DRAVOInterface::MakeMFGOutputPath(const LOTicketParam& record, QK_TStrin
   const QK_TURL folder = ResolveOutputFolder(record.mfgOutputFolder, kMFGFolder);
   if (outputName.Empty()) outputName = ResolveLayoutName(kInputFileName);
   QK_TURL result = FileIn(folder, outputName, kMFGFileName);
-  ChangeExtension(result, kManufacturingExtension);
+  ChangeExtension(result, kManufacturingExtension, kMFGFileName);
   return result;
 }
 
 QK_TURL DRAVOInterface::MakePreviewOutputPath(const LOTicketParam& record, const QK_TString& fileName) {
   const QK_TURL folder = ResolveOutputFolder(record.previewOutputFolder, kPreviewFolder);
-  MakeFolder(folder);
   return FileIn(folder, fileName, kMFGFileName);
 }
 

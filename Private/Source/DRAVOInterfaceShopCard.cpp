@@ -175,7 +175,7 @@ void ShopCardRun::ReserveTicketOutput(bool perPrintItem, const DRAVOInterface::P
     listsOutputs = lists.front().size() >= 2 || NamesEveryPrintItem(lists.front());
   }
   QK_TURL location = record.outputLocation;
-  if (listsOutputs) DRAVOInterface::ChangeExtension(location, kXmlExtension);
+  if (listsOutputs) DRAVOInterface::ChangeExtension(location, kXmlExtension, "outputName");
   // The task's folder is made once every folder of the ticket has passed.
   MakeFolder(location.Parent());
   *record.output = Reserve(location);
@@ -216,7 +216,7 @@ QK_TURL ShopCardRun::SaveTarget() const {
   if (folder.Empty()) return folder;  // names nothing: reported
   QK_TURL url = FileIn(folder, record.saveName, kSaveNameParameter);
   if (!url.Extension().EqualsIgnoreCase(kNativeDesignExtension))
-    DRAVOInterface::ChangeExtension(url, kNativeDesignExtension);
+    DRAVOInterface::ChangeExtension(url, kNativeDesignExtension, kSaveNameParameter);
   return url;
 }
 

@@ -48,13 +48,45 @@ std::string ResolvedPath(const QK_TURL& location) {
 // take.
 constexpr std::size_t kLongestName = NAME_MAX;
 
-// `stem` cut to at most `room` bytes, whole UTF-8 characters at a time: a
-// suffix never makes a name that fits one the file system refuses.
-std::string StemThatFits(std::string stem, std::size_t room) {
-  while (stem.size() > room) {
-    while (!stem.empty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80) stem.pop_back();
-    if (!stem.empty()) stem.pop_back();
+bool IsContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+// The length of the UTF-8 sequence that `lead` begins; 0 when it begins
+// none.
+std::size_t SequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// True when `text` holds a whole UTF-8 sequence of `length` bytes at `start`.
+bool WholeSequence(const std::string& text, std::size_t start, std::size_t length) {
+  if (length == 0 || start + length > text.size()) return false;
+  for (std::size_t i = start + 1; i < start + length; ++i) {
+    if (!IsContinuation(text[i])) return false;
   }
+  return true;
+}
+
+// `stem` cut to at most `room` bytes, so that a suffix never makes a name
+// that fits one the file system refuses. A name need not be UTF-8 (a
+// Latin-1 name is bytes of its own): the cut steps back only over a whole
+// UTF-8 sequence that it would split.
+std::string StemThatFits(std::string stem, std::size_t room) {
+  if (stem.size() <= room) return stem;
+  std::size_t cut = room;
+  // A sequence the cut splits has its lead byte at most three bytes before
+  // the cut, and only continuation bytes from there on.
+  if (IsContinuation(stem[cut])) {
+    for (std::size_t start = cut; start > 0 && cut - start < 3;) {
+      const auto byte = static_cast<unsigned char>(stem[--start]);
+      if (IsContinuation(byte)) continue;
+      const std::size_t length = SequenceLength(byte);
+      if (length > cut - start && WholeSequence(stem, start, length)) cut = start;
+      break;
+    }
+  }
+  stem.resize(cut);
   return stem;
 }
 
@@ -210,9 +242,12 @@ Reservation DeliveredLocations::ReserveAt(const QK_TURL& location) {
 Reservation DeliveredLocations::ReserveInstead(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log) {
   Reservation reservation = ReserveAt(given);
   reservation.log_ = log;
+  if (asked == given) return reservation;
   const auto found = locations_.find(ResolvedPath(asked));
-  if (!(asked == given) && found != locations_.end() && found->second.state != State::kNamed) {
+  if (found != locations_.end() && found->second.state != State::kNamed) {
     OweTakenLine(reservation, asked, found->second.input < input_, log);
+  } else {
+    OweSharedLine(reservation, asked, log);
   }
   return reservation;
 }
@@ -224,6 +259,13 @@ void DeliveredLocations::OweTakenLine(Reservation& given, const QK_TURL& asked, 
                                     : "Another output of this input is %s: this one is %s";
   given.log_ = log;
   given.owedLine_ = QK_TString::Format(format, AbsolutePath(asked).c_str(), AbsolutePath(given.Location()).c_str());
+}
+
+void DeliveredLocations::OweSharedLine(Reservation& given, const QK_TURL& asked, TW_TTask* log) {
+  if (log == nullptr) return;
+  given.log_ = log;
+  given.owedLine_ = QK_TString::Format("The files of this output in one folder share a suffix: %s is %s",
+                                       AbsolutePath(asked).c_str(), AbsolutePath(given.Location()).c_str());
 }
 
 bool DeliveredLocations::PutBack(const QK_TURL& location, TW_TTask* log) {
@@ -378,7 +420,14 @@ void DeliveredLocations::GiveBack(const QK_TURL& location) {
   if (found != locations_.end() && found->second.state == State::kReserved) Forget(path);
 }
 
+bool DeliveredLocations::SameFolder(const QK_TURL& one, const QK_TURL& other) {
+  return fs::path(ResolvedPath(one)).parent_path() == fs::path(ResolvedPath(other)).parent_path();
+}
+
 QK_TURL DeliveredLocations::WithSuffix(const QK_TURL& location, const QK_TString& suffix) {
+  // Only a suffix makes a name the run chose, and only such a name gives
+  // way: a name as given is written as it is, or refused where it is made.
+  if (suffix.Empty()) return location;
   const QK_TString name = location.FileName();
   // A name that starts with its only "." (".profile") has no extension.
   const bool extended = !StemOf(name).Empty();

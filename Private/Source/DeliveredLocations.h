@@ -144,8 +144,10 @@ class DeliveredLocations {
   Reservation ReserveDerived(const QK_TURL& location, TW_TTask* log = nullptr);
 
   // `given`, a name the writer chose itself for `asked` (free for a name
-  // the ticket gives: see Free), reserved; when the record holds `asked`,
-  // the reservation owes the line that names both.
+  // the ticket gives: see Free), reserved. When it is not `asked`, the
+  // reservation owes the line that names both: `asked` is taken, or (when
+  // the record does not hold it) another file of the same output took a
+  // suffix that `given` shares.
   Reservation ReserveInstead(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log);
 
   // Puts back what stood at `location` before this run wrote its file
@@ -168,9 +170,13 @@ class DeliveredLocations {
   // holds no file there, or only the ticket's name for it.
   bool Free(const QK_TURL& location) const;
 
+  // The two locations stand in one folder, as the file system resolves it.
+  static bool SameFolder(const QK_TURL& one, const QK_TURL& other);
+
   // `location` with `suffix` put before its extension (at the end of a name
   // without one); the part before gives way, when it must, so that the name
-  // stays one the file system takes.
+  // stays one the file system takes. An empty suffix changes nothing: only
+  // a name the run chose gives way.
   static QK_TURL WithSuffix(const QK_TURL& location, const QK_TString& suffix);
 
  private:
@@ -200,6 +206,8 @@ class DeliveredLocations {
   // Undoes one placed file; a kept file whose place another writer took
   // since stays hidden, named in `log`.
   void Undo(const PlacedFile& placed, TW_TTask* log);
+  // The reservation owes the line that says it shares another file's suffix.
+  static void OweSharedLine(Reservation& given, const QK_TURL& asked, TW_TTask* log);
   void MarkWritten(const QK_TURL& location);
   void GiveBack(const QK_TURL& location);
   void Forget(const std::string& path);

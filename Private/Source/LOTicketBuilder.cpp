@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -64,18 +65,26 @@ class AnyNamePart : public TNameLookupHandler {
   }
 };
 
-// Refuses a file name the ticket gives that is no file name by its own
-// text, before any work is done: the values of the names it refers to,
-// some known only to a nest, are each checked where they are put in. An
-// empty name stands for the input's.
-void CheckOwnFileName(const QK_TString& name, const char* parameter) {
+// Refuses a file name the ticket gives that is no file name with its
+// `extension` by its own text, before any work is done: the values of the
+// names it refers to, some known only to a nest, are each checked where
+// they are put in. An empty name stands for the input's.
+void CheckOwnFileName(const QK_TString& name, const QK_TString& extension, const char* parameter) {
   if (name.Empty()) return;
   AnyNamePart part;
   TName names;
   names.SetFallbackHandler(&part);
   QK_TString own;
   names.Resolve(name, own);
-  CheckFileName(own, parameter, name);
+  DRAVOInterface::CheckNameWithExtension(own, extension, parameter, name);
+}
+
+// The text of the ticket's parameter `key` as the ticket gives it; none
+// when it gives no text there (the input's reading reports that).
+std::optional<QK_TString> TicketText(const AT_TTicket& ticket, const char* key) {
+  const QK_TAny* value = ticket.GetParameters().Find(key);
+  if (value == nullptr || !value->Is(QK_TAny::Kind::String)) return std::nullopt;
+  return value->AsString();
 }
 
 }  // namespace
@@ -268,16 +277,34 @@ void LOTicketBuilder::AddNestingCodes(const QK_TString& nestingType, std::set<QK
   task_.AddMessage(Severity::kError, "shapejobs.error.invalidnesttypevalue", QK_TAny(nestingType));
 }
 
+void LOTicketBuilder::CheckTicketFileNames(const AT_TTicket& ticket) {
+  const struct {
+    const char* key;
+    const QK_TString& extension;
+  } names[] = {{kMFGFileName, kManufacturingExtension}, {kReportFileName, kReportExtension}};
+  for (const auto& name : names) {
+    const std::optional<QK_TString> text = TicketText(ticket, name.key);
+    if (text && !TicketReader::XPathOf(*text)) CheckOwnFileName(text->Trim(), name.extension, name.key);
+  }
+}
+
 void LOTicketBuilder::ReadOutputs() {
-  record_.mfgOutputFileName = ReadKeepingNames("MFG_OUTPUT_FILE_NAME", "MFGOutputName");
-  CheckOwnFileName(record_.mfgOutputFileName, kMFGFileName);
-  const QK_TString mfgFolder = ReadKeepingNames("MFG_OUTPUT_FOLDER", "MFGOutputDirectory");
+  // The ticket's own text was checked when the ticket was read
+  // (CheckTicketFileNames); a name the input gives is checked here.
+  const TicketValue mfgName = ReadKeepingNames("MFG_OUTPUT_FILE_NAME", "MFGOutputName");
+  record_.mfgOutputFileName = mfgName.value;
+  if (mfgName.fromXPath) CheckOwnFileName(mfgName.value, kManufacturingExtension, kMFGFileName);
+  const QK_TString mfgFolder = ReadKeepingNames("MFG_OUTPUT_FOLDER", "MFGOutputDirectory").value;
   if (mfgFolder.Empty()) FailInvalidValue("shapejobs.message.mfgpathempty");
   record_.mfgOutputFolder = mfgFolder;
 
+  // The report's name is made here, its names resolved or read from the
+  // input: checked whole before any work is done.
   record_.xmlOutputFileName =
       reader_.ReadAndLogUnlessEmpty("XML_OUTPUT_FILE_NAME", kMandatory, "ReportName", "reportname").value;
-  if (!record_.xmlOutputFileName.Empty()) CheckFileName(record_.xmlOutputFileName, kReportFileName);
+  if (!record_.xmlOutputFileName.Empty()) {
+    DRAVOInterface::CheckNameWithExtension(record_.xmlOutputFileName, kReportExtension, kReportFileName);
+  }
   PathValues values;
   const QK_TString reportFolder = reader_.ReadPath("XML_OUTPUT_FOLDER", kMandatory, "ReportDirectory", values).value;
   if (reportFolder.Empty()) FailInvalidValue("shapejobs.message.reportpathempty");
@@ -330,7 +357,7 @@ void LOTicketBuilder::ReadCustomVariablesByXPath(const CustomVariableXPaths& val
 void LOTicketBuilder::ReadPreview() {
   record_.generatePreview = reader_.Flag("GENERATE_PREVIEW", kMandatory);
   if (!record_.generatePreview) return;
-  const QK_TString folder = ReadKeepingNames("PREVIEW_OUTPUT_FOLDER", "PreviewDirectory");
+  const QK_TString folder = ReadKeepingNames("PREVIEW_OUTPUT_FOLDER", "PreviewDirectory").value;
   if (folder.Empty()) FailInvalidValue("shapejobs.message.previewfolderempty");
   record_.previewOutputFolder = folder;
 
@@ -386,10 +413,10 @@ void LOTicketBuilder::ReadCrossGrain() {
 
 // ---- reading parameters ----
 
-QK_TString LOTicketBuilder::ReadKeepingNames(const char* key, const char* parameterName) {
+TicketValue LOTicketBuilder::ReadKeepingNames(const char* key, const char* parameterName) {
   const QK_TString raw = reader_.Text(key, kMandatory);
-  if (TicketReader::XPathOf(raw)) return reader_.Evaluate(raw, parameterName).value;
-  return raw.Trim();
+  if (TicketReader::XPathOf(raw)) return reader_.Evaluate(raw, parameterName);
+  return {raw.Trim()};
 }
 
 void LOTicketBuilder::FailInvalidValue(const char* messageKey, const std::vector<QK_TAny>& arguments,

@@ -74,6 +74,13 @@ class LOTicketBuilder {
   // throw.
   bool BuildTicketData();
 
+  // Refuses the file names a layout ticket gives by its own text
+  // (MFG_OUTPUT_FILE_NAME with ".MFG", XML_OUTPUT_FILE_NAME with ".XML")
+  // that are no file names, each reference to a name standing for one plain
+  // part of it, before any input is read: QK_ECouldNotWriteFile naming the
+  // parameter. An "xpath:" value is the input's, checked when it is read.
+  static void CheckTicketFileNames(const AT_TTicket& ticket);
+
  private:
   QK_TString ReadRecordXPath();
   ParameterSources ReadParameterSources();
@@ -92,7 +99,7 @@ class LOTicketBuilder {
 
   // Output names and folders: names in a plain value stay unresolved, for
   // the layout operation to resolve per output.
-  QK_TString ReadKeepingNames(const char* key, const char* parameterName);
+  TicketValue ReadKeepingNames(const char* key, const char* parameterName);
   // Reports `messageKey` as an error, then throws InvalidValueException.
   [[noreturn]] void FailInvalidValue(const char* messageKey, const std::vector<QK_TAny>& arguments = {},
                                      const QK_TString& exceptionMessage = QK_TString());

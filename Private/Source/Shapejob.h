@@ -41,10 +41,16 @@ class Task : public TW_TTask {
   void* QK_DynamicInfo(const char* name) const override;
   void* QK_MostDerivedObject() const override;
 
+  // Refuses a ticket whose own text names a file that cannot be one file
+  // name: outputName with the extension the task type gives it (not for a
+  // layout, which does not use it), a layout's MFG_OUTPUT_FILE_NAME and
+  // XML_OUTPUT_FILE_NAME (LOTicketBuilder::CheckTicketFileNames).
+  void CheckTicket(const TW_TTaskSetup& setup, const AT_TTicket& ticket) override;
   // The work of one ticket: 0 success, 1 success with a warning, 2 failure.
   int Run(AT_TTicket& ticket) override;
 
-  // Output naming; the extension rule is DRAVOInterface::ChangeExtension's.
+  // Output naming; the extension rule is DRAVOInterface::ChangeExtension's,
+  // and the name it ends with is checked whole as outputName's.
   static void ChangeOutputExtension(QK_TURL& location, const QK_TString& extension);
   static std::vector<QK_TString> SplitList(const QK_TString& text, char delimiter);
 

@@ -9,6 +9,7 @@
 #include "DRAVOWrapperLogin.h"
 #include "DeliveredLocations.h"
 #include "FileNameParts.h"
+#include "LOTicketBuilder.h"
 #include "QK_TFile.h"
 #include "Shapejob.h"
 #include "TaskError.h"
@@ -79,15 +80,25 @@ struct TicketOutputs {
 // The ticket's output folder as the run writes into it.
 const TicketPathParameter kOutputDir{"outputDir"};
 
+// The ticket's output in `folder`: outputName with the extension of what
+// the worker of `types` writes, its name checked whole. A shop card's is as
+// given until the card knows it writes a list (ReserveTicketOutput); the
+// layout names its own files.
+QK_TURL OutputFile(const QK_TURL& folder, const TaskTypes& types, const QK_TString& outputName) {
+  QK_TURL file = FileIn(folder, outputName, "outputName");
+  if (types.designInfo) Task::ChangeOutputExtension(file, ".xml");
+  if (types.runStandard || types.splitDesign) EnsureExtension(file, kNativeDesignExtension);
+  return file;
+}
+
 // The worker of an input's task type with its record built: it runs at the
 // output location it is given, writes the ticket's own output through
 // `output` and returns the worker's result.
 using Worker = std::function<int(QK_TURL& outputLocation, Reservation& output)>;
 
-// The record of the task type built from the input, and its worker; the
-// output location gets the extension of what the worker writes.
+// The record of the task type built from the input, and its worker.
 Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, const QK_TURL& inputFile,
-                     QK_TURL& outputLocation, const TicketOutputs& outputs, double p, double s) {
+                     const TicketOutputs& outputs, double p, double s) {
   if (types.shopCard) {
     ShopCardTicketData record;
     StringMapList exportedDesigns;
@@ -109,7 +120,6 @@ Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, con
     StringMapList exportedDesigns;
     task.BuildShopCardTicket(ticket, inputFile, record, exportedDesigns, "exportCadDesign");
     record.delivered = outputs.delivered;
-    Task::ChangeOutputExtension(outputLocation, ".xml");
     return [&task, record, exportedDesigns, p, s](QK_TURL& location, Reservation& output) mutable {
       record.output = &output;
       return task.ProcessDesignInfo(record, exportedDesigns, location, p, s);
@@ -119,7 +129,6 @@ Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, con
     RunStandardTicketData record;
     task.BuildRunStandardTicket(ticket, inputFile, record);
     record.delivered = outputs.delivered;
-    EnsureExtension(outputLocation, kNativeDesignExtension);
     return [&task, record, p, s](QK_TURL& location, Reservation& output) mutable {
       record.output = &output;
       return task.ProcessRunStandard(record, location, p, s);
@@ -129,7 +138,6 @@ Worker PrepareWorker(Task& task, AT_TTicket& ticket, const TaskTypes& types, con
     SplitDesignTicketData record;
     task.BuildSplitDesignTicket(ticket, inputFile, record);
     record.delivered = outputs.delivered;
-    EnsureExtension(outputLocation, kNativeDesignExtension);
     return [&task, record, p, s](QK_TURL& location, Reservation& output) mutable {
       record.output = &output;
       return task.ProcessSplitDesign(record, location, p, s);
@@ -159,12 +167,12 @@ void ProcessInput(Task& task, AT_TTicket& ticket, const TaskTypes& types, const 
   // The layout writes into folders of its own parameters.
   QK_TURL outputLocation;
   if (!types.layout) {
-    outputLocation = ResolveTicketPath(task.OutputDirText(), kOutputDir, &task, task.OutputDir().LocalName());
-    outputLocation = FileIn(outputLocation, task.OutputName(), "outputName");
+    const QK_TURL folder = ResolveTicketPath(task.OutputDirText(), kOutputDir, &task, task.OutputDir().LocalName());
+    outputLocation = OutputFile(folder, types, task.OutputName());
   }
   const QK_TString serverName = task.ResolveServerName(ticket);
   task.ConnectServer(task.FindServerConfig(servers, serverName.str()));
-  Worker worker = PrepareWorker(task, ticket, types, inputFile, outputLocation, outputs, p, s);
+  Worker worker = PrepareWorker(task, ticket, types, inputFile, outputs, p, s);
   Reservation output;
   // No input replaces a file the run wrote, and no file the operation
   // writes before its own output takes that output's name. The shop card
@@ -217,7 +225,18 @@ std::vector<QK_TAny> FailureArguments(const QK_EException& failure) {
 }  // namespace
 
 void Task::ChangeOutputExtension(QK_TURL& location, const QK_TString& extension) {
-  DRAVOInterface::ChangeExtension(location, extension);
+  DRAVOInterface::ChangeExtension(location, extension, "outputName");
+}
+
+void Task::CheckTicket(const TW_TTaskSetup& setup, const AT_TTicket& ticket) {
+  const TaskTypes types(ticket.GetActionName());
+  if (types.layout) {
+    LOTicketBuilder::CheckTicketFileNames(ticket);
+    return;
+  }
+  // Judged in the ticket's own folder: the output folder is resolved and
+  // made once the run writes there.
+  OutputFile(setup.outputDir, types, setup.outputName);
 }
 
 std::vector<QK_TString> Task::SplitList(const QK_TString& text, char delimiter) {

@@ -21,6 +21,8 @@
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include "DRAVOInterface.h"
+#include "DRAVOInterfaceShopCard.h"
 #include "QK_EException.h"
 #include "ShopCardTicketBuilder.h"
 #include "ShopCardTicketException.h"
@@ -205,8 +207,11 @@ void ShopCardTicketBuilder::ReadCommandScripts(const DOMElement& parent) {
 
 void ShopCardTicketBuilder::ReadSave(const DOMElement& save) {
   record_.saveName = AttributeText(save, "Name");
-  // Checked before any work is done; an empty one is only warned of.
-  if (!record_.saveName.Empty()) CheckFileName(record_.saveName, kSaveNameParameter);
+  // Checked whole, with the extension the design is saved with, before any
+  // work is done; an empty one is only warned of.
+  if (!record_.saveName.Empty()) {
+    DRAVOInterface::CheckNameWithExtension(record_.saveName, kNativeDesignExtension, kSaveNameParameter);
+  }
   record_.savePath = AttributeText(save, "Path");
 }
 

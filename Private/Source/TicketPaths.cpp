@@ -157,12 +157,19 @@ std::string FileURLPath(const QK_TString& text) {
   return QK_TURL(text).LocalName().str();
 }
 
-// Why `name` is not one file name, or null when it is one.
+// The longest file name, in bytes, that the file systems a run writes to
+// take (their NAME_MAX).
+constexpr std::size_t kLongestName = 255;
+
+// Why `name` is not one file name, or null when it is one. A name longer
+// than the file systems take is refused, never cut: a cut name could be
+// another file's.
 const char* NameFault(const std::string& name) {
   if (IsBlank(name)) return "names no file";
   if (name.find('\0') != std::string::npos) return "holds a NUL character";
   if (name.find_first_of("/\\") != std::string::npos) return "holds a folder separator";
   if (name == "." || name == "..") return "names a folder, not a file";
+  if (name.size() > kLongestName) return "is longer than the 255 bytes a file name can have";
   return nullptr;
 }
 
@@ -315,7 +322,11 @@ std::vector<std::string> BoundPath::Split(const std::string& path) {
   return parts;
 }
 
-void MakeFolder(const QK_TURL& folder) {
+namespace {
+
+// MakeFolder's making; each folder it makes is added to `madeHere` (when
+// given), the outermost first.
+void MakeFolderLevels(const QK_TURL& folder, std::vector<fs::path>* madeHere) {
   const fs::path target(folder.LocalName().str());
   std::error_code error;
   if (fs::is_directory(target, error)) return;
@@ -329,9 +340,28 @@ void MakeFolder(const QK_TURL& folder) {
     if (fs::exists(status)) ThrowCannotCreate(made.string(), "a file stands in its place");
     if (fs::is_symlink(fs::symlink_status(made, error)))
       ThrowCannotCreate(made.string(), "a link to nothing stands in its place");
-    if (!fs::create_directory(made, error) && !fs::is_directory(made)) {
+    if (fs::create_directory(made, error)) {
+      if (madeHere != nullptr) madeHere->push_back(made);
+    } else if (!fs::is_directory(made)) {
       ThrowCannotCreate(made.string(), error ? error.message() : std::string("it could not be made"));
     }
+  }
+}
+
+}  // namespace
+
+void MakeFolder(const QK_TURL& folder) { MakeFolderLevels(folder, nullptr); }
+
+void MakeFolders(const std::vector<QK_TURL>& folders) {
+  std::vector<fs::path> made;
+  try {
+    for (const QK_TURL& folder : folders) MakeFolderLevels(folder, &made);
+  } catch (...) {
+    // Innermost first; a folder that holds anything by now is no longer
+    // only this step's, and stays.
+    std::error_code ignored;
+    for (auto level = made.rbegin(); level != made.rend(); ++level) fs::remove(*level, ignored);
+    throw;
   }
 }
 

@@ -28,11 +28,14 @@
 //
 // A file is a resolved folder and one name: FileIn is the only join of a
 // name to a folder. A name is never decoded and never reaches another
-// folder: one holding "/" or "\", being "." or "..", holding a NUL or
-// naming nothing is refused with an error naming its parameter.
+// folder: one holding "/" or "\", being "." or "..", holding a NUL, naming
+// nothing or longer than the 255 bytes a file name can have is refused
+// with an error naming its parameter; a name is never cut to fit. A writer
+// that puts an extension on a name after FileIn checks the name it ends
+// with again (DRAVOInterface::ChangeExtension with a parameter).
 //
-// Nothing is made here: MakeFolder makes the folders of a location that
-// has passed.
+// Nothing is made here: MakeFolder (MakeFolders for several) makes the
+// folders of a location that has passed.
 #pragma once
 
 #include <vector>
@@ -78,7 +81,8 @@ QK_TURL ResolveTicketFilePath(const QK_TString& text, const TicketPathParameter&
 
 // The file `name` in the resolved `folder`. `name` must be one name (see
 // above); otherwise QK_ECouldNotWriteFile is thrown, its data the parameter
-// that gave the name (`parameter`) and its message why.
+// that gave the name (`parameter`) and its message why, naming the name
+// whole.
 QK_TURL FileIn(const QK_TURL& folder, const QK_TString& name, const char* parameter);
 
 // FileIn's check of `name` alone, for a name checked before its folder is
@@ -119,5 +123,10 @@ QK_TURL ResolveBoundTicketPath(const QK_TString& text, const PathValues& values,
 // cannot be a folder (a file in its place, a link loop, no permission)
 // throws QK_ECouldNotCreateDirectory naming that part and the reason.
 void MakeFolder(const QK_TURL& folder);
+
+// Makes each of `folders` as MakeFolder does, all or none: when one cannot
+// be made, the folders made here are removed again (those still empty)
+// before its failure is thrown, so a failure leaves nothing behind.
+void MakeFolders(const std::vector<QK_TURL>& folders);
 
 }  // namespace CAD

@@ -1,8 +1,10 @@
 // The fuzz targets replayed as ordinary tests. Each target has seeds (valid
 // inputs that it must read, so that the fuzzer starts from inputs that
-// reach deep into its reader) and regressions (inputs that once made a
-// fuzzer fail, and hostile inputs that once crashed or stalled a reader):
-// each of those must end as read or refused, without anything else thrown.
+// reach deep into its reader; a seed named "refused-..." is one it must
+// refuse, so that the fuzzer starts from its refusals too) and regressions
+// (inputs that once made a fuzzer fail, and hostile inputs that once
+// crashed or stalled a reader): each of those must end as read or refused,
+// without anything else thrown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,23 +53,28 @@ int Feed(const Target& target, const std::string& bytes) {
   return target.run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+// What the target must do with the seed `seed`.
+int SeedOutcome(const fs::path& seed) {
+  return seed.filename().string().rfind("refused-", 0) == 0 ? ShapejobFuzz::kRefused : ShapejobFuzz::kRead;
+}
+
 class FuzzTargetTest : public ::testing::TestWithParam<Target> {};
 
-TEST_P(FuzzTargetTest, ReadsEachOfItsSeeds) {
+TEST_P(FuzzTargetTest, ReadsOrRefusesEachOfItsSeeds) {
   const std::vector<fs::path> seeds = FilesIn(kFuzzFolder / "seeds" / GetParam().name);
   ASSERT_FALSE(seeds.empty()) << "no seeds for " << GetParam().name;
   for (const fs::path& seed : seeds) {
-    EXPECT_EQ(Feed(GetParam(), Contents(seed)), ShapejobFuzz::kRead) << seed;
+    EXPECT_EQ(Feed(GetParam(), Contents(seed)), SeedOutcome(seed)) << seed;
   }
 }
 
 // The reader's own refusal is caught as one, and nothing stays in the way of
-// the next input: the seeds still read after it.
+// the next input: the seeds still end as before after it.
 TEST_P(FuzzTargetTest, RefusesBytesThatAreNoDocument) {
   EXPECT_EQ(Feed(GetParam(), std::string("\x01\xff<not a\0 document", 19)), ShapejobFuzz::kRefused);
   EXPECT_EQ(Feed(GetParam(), std::string()), ShapejobFuzz::kRefused);
   for (const fs::path& seed : FilesIn(kFuzzFolder / "seeds" / GetParam().name)) {
-    EXPECT_EQ(Feed(GetParam(), Contents(seed)), ShapejobFuzz::kRead) << seed;
+    EXPECT_EQ(Feed(GetParam(), Contents(seed)), SeedOutcome(seed)) << seed;
   }
 }
 

@@ -19,6 +19,8 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
+  // The folder itself.
+  const std::string& Folder() const { return folder_.path(); }
   // The path of the file `name` in the folder.
   std::string Path(const char* name) const { return folder_.File(name); }
   // Replaces the file `name` with `size` bytes of `data`; its path.

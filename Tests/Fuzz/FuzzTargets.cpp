@@ -1,5 +1,13 @@
 #include "FuzzTargets.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +23,16 @@
 #include "QKM_TLocalConfiguration.h"
 #include "QK_EException.h"
 #include "QK_TArray.h"
+#include "QK_TFile.h"
+#include "RecordingSink.h"
 #include "Shapejob.h"
 #include "ShapejobCodes.h"
 #include "ShapejobServerConfig.h"
 #include "ShopCardTicketBuilder.h"
+#include "TName.h"
 #include "TW_THost.h"
+#include "TaskError.h"
+#include "TicketPaths.h"
 #include "XUtility.h"
 #include "XUtilityXml.h"
 #include "cfs_tproxy.h"
@@ -115,6 +128,233 @@ void BuildShopCard(const char* kind, const std::uint8_t* data, std::size_t size)
   CAD::ShopCardTicketBuilder(ticket, input, record, quiet.task).BuildTicketData(kind, designs);
 }
 
+// The parts of `text` between any of `separators`, none empty.
+std::vector<std::string> PartsOf(const std::string& text, const char* separators) {
+  std::vector<std::string> parts;
+  for (std::size_t begin = 0; begin <= text.size();) {
+    const std::size_t end = std::min(text.find_first_of(separators, begin), text.size());
+    if (end > begin) parts.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return parts;
+}
+
+// A look-up handler that answers one value for its name, as the input's
+// file name or a layout's look-up value is answered.
+class OneValue : public TNameLookupHandler {
+ public:
+  explicit OneValue(QK_TString value) : value_(std::move(value)) {}
+  bool Lookup(const QK_TString&, const QK_TString&, TName&, QK_TString& value) override {
+    value = value_;
+    return true;
+  }
+
+ private:
+  QK_TString value_;
+};
+
+// The task the path resolutions report to, with what it reported kept: one
+// for the process, emptied for each input.
+struct ReportingTask {
+  ReportingTask() {
+    TW_TTaskSetup setup;
+    setup.taskId = "fuzz";
+    task.Prepare(setup, &sink);
+  }
+  RecordingSink sink;
+  CAD::Task task;
+};
+
+ReportingTask& Reporting() {
+  static ReportingTask reporting;
+  reporting.sink.events.clear();
+  reporting.sink.logs.clear();
+  return reporting;
+}
+
+// The folder every folder text of the target names, or is taken from: the
+// scratch folder, absolute and lexically normal. Its first two parts are
+// the host and share of a network path, so that the share is mounted.
+struct PathRoot {
+  std::string folder;
+  std::string host;
+  std::string share;
+  std::vector<std::string> below;  // the folder's parts below the share
+};
+
+const PathRoot& Root() {
+  static const PathRoot root = [] {
+    PathRoot made;
+    made.folder = std::filesystem::absolute(Scratch().Folder()).lexically_normal().string();
+    while (made.folder.size() > 1 && made.folder.back() == '/') made.folder.pop_back();
+    const std::vector<std::string> parts = PartsOf(made.folder, "/");
+    if (parts.size() < 2) throw std::runtime_error("the fuzz scratch folder " + made.folder + " names no share");
+    made.host = parts[0];
+    made.share = parts[1];
+    made.below.assign(parts.begin() + 2, parts.end());
+    return made;
+  }();
+  return root;
+}
+
+// `path` as the path of a "file:" URL.
+std::string UrlPath(const std::string& path) {
+  std::string url;
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || (c != '\0' && std::strchr("/-._~", c) != nullptr)) {
+      url += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      url += escaped;
+    }
+  }
+  return url;
+}
+
+// The name whose look-up answers the value.
+const char* const kValueName = "formatclass";
+
+// A folder text of a ticket with a reference to the value in one part, and
+// what the ticket's own pieces of it say.
+struct FolderText {
+  std::string text;
+  // The folder the value's part is in (the root and the ticket's parts
+  // before it), the text glued to the value before and after it in its
+  // part, and the ticket's parts after it.
+  std::string within;
+  std::string before;
+  std::string after;
+  std::vector<std::string> tail;
+  // The value's part is the relative text's only one: a value that puts
+  // in nothing leaves a text that names nothing.
+  bool alone = false;
+};
+
+// The folder text that the byte leading an input chooses:
+//   bits 0-1  its form: plain relative ("out/mid/tail"), "file:" relative,
+//             "file:///<root>/out/...", or a network path
+//             "//<host>/<share>/<below>/out/..." (PathRoot);
+//   bits 2-3  the part that holds the value: the first of three
+//             ("<v>/mid/tail"), the middle one, the last one, or the only;
+//   bits 4-5  the text glued to the value in its part: nothing, "a-"
+//             before it, "-b" after it, or both ("out/a-<v>-b/tail");
+//   bit 6     "\" as the text's own separator;
+//   bit 7     "/.//" between the text's own parts.
+// The ticket's own pieces hold no ".." and no part that a value beside
+// them could make one.
+FolderText ChooseFolderText(std::uint8_t choice) {
+  const PathRoot& root = Root();
+  const int form = choice & 3;
+  const int place = (choice >> 2) & 3;
+  const int glue = (choice >> 4) & 3;
+  const std::string separator = (choice & 0x40) != 0 ? "\\" : "/";
+  const std::string joint = (choice & 0x80) != 0 ? separator + "." + separator + separator : separator;
+
+  FolderText folder;
+  folder.before = (glue & 1) != 0 ? "a-" : "";
+  folder.after = (glue & 2) != 0 ? "-b" : "";
+  const std::string reference = folder.before + "<" + kValueName + "/>" + folder.after;
+  std::vector<std::string> parts;
+  switch (place) {
+    case 0: parts = {reference, "mid", "tail"}; break;
+    case 1: parts = {"out", reference, "tail"}; break;
+    case 2: parts = {"out", "mid", reference}; break;
+    default: parts = {reference}; break;
+  }
+
+  std::string text;
+  switch (form) {
+    case 0: break;
+    case 1: text = "file:"; break;
+    case 2: text = "file://" + UrlPath(root.folder) + separator; break;
+    default:
+      text = separator + separator + root.host + separator + root.share + separator;
+      for (const std::string& part : root.below) text += part + separator;
+      break;
+  }
+  folder.within = root.folder;
+  bool past = false;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    text += (i == 0 ? "" : joint) + parts[i];
+    if (parts[i] == reference) {
+      past = true;
+    } else if (past) {
+      folder.tail.push_back(parts[i]);
+    } else {
+      folder.within += "/" + parts[i];
+    }
+  }
+  folder.text = text;
+  folder.alone = form < 2 && parts.size() == 1 && glue == 0;
+  return folder;
+}
+
+// What a value must come to in a folder text, from the text's pieces alone.
+struct Expected {
+  bool refused = false;    // it must be refused
+  bool mayRefuse = false;  // it may be refused
+  std::string folder;      // the folder it is otherwise
+};
+
+// A value goes into its part as folders of its own: either separator is
+// one, its "." and empty parts are nothing; a ".." part or a NUL is
+// refused. A value holding the marker character may be refused, and so
+// may one that leaves a relative text of its own part alone naming nothing.
+Expected Expect(const FolderText& folder, const std::string& value) {
+  Expected expected;
+  expected.refused = value.find('\0') != std::string::npos;
+  expected.mayRefuse = value.find('\x1A') != std::string::npos;
+  std::string put;
+  for (const std::string& part : PartsOf(value, "/\\")) {
+    if (part == "..") expected.refused = true;
+    if (part != ".") put += (put.empty() ? "" : "/") + part;
+  }
+  if (folder.alone && put.find_first_not_of(" \t\r\n") == std::string::npos) expected.mayRefuse = true;
+  expected.folder = folder.within;
+  for (const std::string& part : PartsOf(folder.before + put + folder.after, "/")) expected.folder += "/" + part;
+  for (const std::string& part : folder.tail) expected.folder += "/" + part;
+  return expected;
+}
+
+// `text` with its bytes that are not printable written as "\xNN".
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (const unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      shown += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    }
+  }
+  return shown;
+}
+
+// Ends the process, saying what the resolution did wrong.
+[[noreturn]] void Violated(const char* what, const FolderText& folder, const std::string& value,
+                           const std::string& detail) {
+  std::fprintf(stderr, "FuzzBoundPathValue: %s\n  text:   %s\n  value:  %s\n  got:    %s\n", what,
+               Printable(folder.text).c_str(), Printable(value).c_str(), Printable(detail).c_str());
+  std::abort();
+}
+
+// True when `text`, each of `value`'s occurrences taken out (a message
+// shows the value as it is), holds the marker character.
+bool ShowsMarker(std::string text, const std::string& value) {
+  if (!value.empty()) {
+    for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at)) {
+      text.erase(at, value.size());
+    }
+  }
+  return text.find('\x1A') != std::string::npos;
+}
+
+// The parameter the folder texts are resolved for: a text of it that names
+// nothing is an error.
+const CAD::TicketPathParameter kValueFolder{"MFG_OUTPUT_FOLDER", "shapejobs.message.mfgpathempty"};
+
 }  // namespace
 
 int FuzzTicketFile(const std::uint8_t* data, std::size_t size) {
@@ -196,10 +436,76 @@ int FuzzDesignFile(const std::uint8_t* data, std::size_t size) {
   return kRead;
 }
 
+int FuzzBoundPathValue(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return kRefused;  // no folder text chosen
+  const FolderText folder = ChooseFolderText(data[0]);
+  const std::string value(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  OneValue answer{QK_TString(value)};
+  TName names;
+  names.SetLookupHandler(kValueName, &answer, true);
+  CAD::PathValues values;
+  QK_TString bound;
+  if (!names.Resolve(QK_TString(folder.text), bound, values)) {
+    Violated("the value's name was not resolved", folder, value, std::string());
+  }
+
+  ReportingTask& reporting = Reporting();
+  std::string resolved;
+  bool refused = true;
+  std::vector<std::string> shown;  // the texts of the failure
+  try {
+    resolved = CAD::ResolveBoundTicketPath(bound, values, kValueFolder, &reporting.task, QK_TString(Root().folder))
+                   .LocalName()
+                   .str();
+    refused = false;
+  } catch (const QK_ECouldNotCreateDirectory& e) {
+    shown = {e.QK_Message().str(), e.QK_Data().ToText().str(), e.Describe().str()};
+  } catch (const TaskError& e) {
+    if (reporting.sink.Starting("message ").empty()) Violated("refused without a message", folder, value, "");
+    shown = {e.QK_Message().str(), e.QK_Data().ToText().str(), e.Describe().str()};
+  } catch (const QK_EException& e) {
+    Violated("refused with another exception", folder, value, e.Describe().str());
+  } catch (const std::exception& e) {
+    Violated("refused with a standard exception", folder, value, e.what());
+  }
+
+  for (const std::vector<std::string>* texts : {&reporting.sink.events, &reporting.sink.logs, &shown}) {
+    for (const std::string& text : *texts) {
+      if (ShowsMarker(text, value)) Violated("a message or failure shows a marker", folder, value, text);
+    }
+  }
+
+  const Expected expected = Expect(folder, value);
+  if (refused) {
+    if (!expected.refused && !expected.mayRefuse) {
+      Violated("a value that may go in was refused", folder, value, shown.empty() ? "" : shown.back());
+    }
+    return kRefused;
+  }
+  // Where the folder is, whatever parts name it: at or below the value's
+  // part; and that it is named by its own parts alone.
+  const std::string normal = std::filesystem::path(resolved).lexically_normal().string();
+  const std::string part = folder.within + "/" + folder.before;
+  const bool atPart = folder.before.empty() && normal == folder.within;
+  if (!atPart && normal.compare(0, part.size(), part) != 0) {
+    Violated("the folder left the value's part", folder, value, resolved);
+  }
+  if (resolved.empty() || resolved.front() != '/' || resolved.find("//") != std::string::npos ||
+      (resolved.size() > 1 && resolved.back() == '/') || resolved != normal) {
+    Violated("the folder is not absolute and lexically normal", folder, value, resolved);
+  }
+  if (expected.refused) Violated("a value that must be refused went in", folder, value, resolved);
+  if (resolved != expected.folder) {
+    Violated("the value was not put in as it is", folder, value, resolved + "\n  wanted: " + expected.folder);
+  }
+  return kRead;
+}
+
 const Target kTargets[] = {
     {"ticket", &FuzzTicketFile},      {"request", &FuzzRequestFile}, {"configuration", &FuzzConfigurationFile},
     {"xpath", &FuzzTicketXPath},      {"export", &FuzzExportList},   {"shopcard", &FuzzShopCardTicket},
-    {"layout", &FuzzLayoutTransform}, {"design", &FuzzDesignFile},
+    {"layout", &FuzzLayoutTransform}, {"design", &FuzzDesignFile},   {"pathvalue", &FuzzBoundPathValue},
 };
 const std::size_t kTargetCount = sizeof(kTargets) / sizeof(kTargets[0]);
 

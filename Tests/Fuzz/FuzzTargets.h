@@ -42,6 +42,13 @@ int FuzzShopCardTicket(const std::uint8_t* data, std::size_t size);
 int FuzzLayoutTransform(const std::uint8_t* data, std::size_t size);
 // A design or manufacturing file of the CAD stand-in, loaded and saved.
 int FuzzDesignFile(const std::uint8_t* data, std::size_t size);
+// Byte 1: the form of a folder text a ticket names for writing and where
+// in it a look-up value goes (FuzzTargets.cpp tells how); the rest: that
+// value, bound through the name resolver and resolved. Besides the
+// reader's own checks, the target aborts when the folder leaves the part
+// of the text that holds the value, when a message or a failure shows a
+// value's marker, or when a value that may go in is refused.
+int FuzzBoundPathValue(const std::uint8_t* data, std::size_t size);
 
 // The targets by the names their folders of seeds and regressions carry.
 struct Target {

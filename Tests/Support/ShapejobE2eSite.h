@@ -139,11 +139,14 @@ class Site : public ::testing::Test {
   }
 
   // Writes `ticket` and runs it with `scenario` as the stand-in's scenario
-  // file; the stand-in keeps its journal in Journal().
+  // file; the stand-in keeps its journal in Journal(). With
+  // withStandardError_ the lines hold what the program writes on standard
+  // error too (where the host refuses a ticket).
   ProgramRun RunTicket(const std::string& ticket, const std::string& scenario = "") {
     std::filesystem::remove(Journal());
     std::string environment = "QK_SERVER='" + site_ + "' FOLVANECAD_JOURNAL='" + Journal() + "'";
     if (!scenario.empty()) environment += " FOLVANECAD_SCENARIO='" + folder_.Write("scenario.txt", scenario) + "'";
+    if (withStandardError_) environment += " sh -c '\"$0\" \"$@\" 2>&1'";
     return RunProgram("--ticket '" + folder_.Write("ticket.xml", ticket) + "'", environment);
   }
 
@@ -171,6 +174,7 @@ class Site : public ::testing::Test {
   OdbcSandbox odbc_;
   const TempFolder& folder_;
   std::string site_;
+  bool withStandardError_ = false;
 };
 
 }  // namespace e2e

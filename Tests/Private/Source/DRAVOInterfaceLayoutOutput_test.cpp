@@ -102,10 +102,11 @@ TEST_F(LayoutOutputTest, ASaveWithRemarksOrAFailedPreviewWarnsAndTheDesignIsStil
       .WillOnce([](const QK_TString& path) { return WriteFileAt(path, 1); })
       .WillOnce(DoDefault());
   EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).WillOnce(DoDefault()).WillOnce(Return(4));
+  ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("disk full")));
   EXPECT_CALL(cad, CloseDesign()).Times(2);
   EXPECT_EQ(Save(), 1);
   EXPECT_EQ(Save(), 1);
-  EXPECT_EQ(task.Messages().at(7), "message 2 shapejobs.message.previewfailed " + Preview());
+  EXPECT_EQ(task.Messages().at(7), "message 2 shapejobs.message.previewfailed disk full");
 }
 
 TEST_F(LayoutOutputTest, ThePreviewKindAndGrainFollowTheTicketAndValuesAndNoPreviewIsNoExport) {

@@ -1,6 +1,7 @@
 // Locations of the CAD operations: "file:" texts, network and local paths,
 // output extensions, output folders and names, and the time script.
 #include <filesystem>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,27 @@ TEST_F(PathsTaskTest, PreviewsGoToTheirResolvedFolder) {
   CAD::LOTicketParam record;
   record.previewOutputFolder = "<out/>/previews";
   EXPECT_EQ(cad.MakePreviewOutputPath(record, "p.png").LocalName().str(), folder.File("previews/p.png"));
-  EXPECT_TRUE(std::filesystem::is_directory(folder.File("previews")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("previews"))) << "named only: a delivered result makes its folder";
   record.previewOutputFolder = QK_TString("/" + folder.File("share/new")) + "/..//new";  // the share here: its folder
   EXPECT_EQ(cad.MakePreviewOutputPath(record, "p.png").LocalName().str(), folder.File("share/new/p.png"));
+}
+
+// A look at a result's locations that ends in a failure of any kind leaves
+// the messages after it reported.
+TEST_F(PathsTaskTest, AQuietLookThatFailsLeavesLaterMessagesReported) {
+  struct Failing : TNameLookupHandler {
+    bool Lookup(const QK_TString&, const QK_TString&, TName&, QK_TString&) override {
+      throw std::runtime_error("no answer");
+    }
+  } failing;
+  task.GetTName().SetLookupHandler("failing", &failing, true);
+  CAD::LOTicketParam record;
+  record.mfgOutputFileName = "<failing/>";
+  record.mfgOutputFolder = QK_TString(folder.path());
+  EXPECT_THROW(cad.QuietResultLocations(record), std::runtime_error);
+  task.GetTName().RemoveLookupHandler("failing");
+  EXPECT_THROW(cad.ResolveLayoutName("<nowhere/>"), QK_EException);
+  EXPECT_EQ(sink.events, std::vector<std::string>{"message 2 shapejobs.message.couldnotresolve <nowhere/>"});
 }
 
 TEST_F(PathsTaskTest, TheTimeScriptSetsTheLayoutsTimeInSeconds) {

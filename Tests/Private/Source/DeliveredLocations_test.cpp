@@ -52,14 +52,25 @@ TEST_F(DeliveredLocationsTest, EachWriterGetsANameNoOtherOutputOfTheRunHolds) {
 }
 
 // A name as long as the file system takes keeps fitting with its "_N": the
-// part before the extension gives way, a whole character at a time.
+// part before the extension gives way, never splitting a UTF-8 character,
+// and a name that is not UTF-8 (Latin-1) exactly as far as it must. Only a
+// suffix makes a name give way.
 TEST_F(DeliveredLocationsTest, ANameWithItsSuffixStillFits) {
-  const std::string longest(251, 'n');
-  EXPECT_EQ(Write(longest + ".pdf"), longest + ".pdf");
-  EXPECT_EQ(Write(longest + ".pdf"), std::string(249, 'n') + "_1.pdf");
-  const std::string wide = std::string(249, 'w') + "\xC3\xA9";  // 251 bytes, ending in a two-byte character
-  EXPECT_EQ(Write(wide + ".pdf"), wide + ".pdf");
-  EXPECT_EQ(Write(wide + ".pdf"), std::string(249, 'w') + "_1.pdf");
+  const struct {
+    std::string stem, shortened;  // 251 bytes, 255 with ".pdf"; the stem of its "_1" name
+  } cases[] = {
+      {std::string(251, 'n'), std::string(249, 'n')},
+      {std::string(249, 'w') + "\xC3\xA9", std::string(249, 'w')},               // "é" after the cut
+      {std::string(248, 'w') + "\xC3\xA9" + "w", std::string(248, 'w')},         // "é" across the cut
+      {std::string(247, 'w') + "\xE2\x82\xAC" + "w", std::string(247, 'w')},     // "€" across the cut
+      {std::string(248, 'l') + "\xB0\xB1\xB5", std::string(248, 'l') + "\xB0"},  // Latin-1 "°±µ"
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Write(c.stem + ".pdf"), c.stem + ".pdf");
+    EXPECT_EQ(Write(c.stem + ".pdf"), c.shortened + "_1.pdf");
+  }
+  const QK_TURL tooLong = At(std::string(300, 'n') + ".pdf");
+  EXPECT_EQ(CAD::DeliveredLocations::WithSuffix(tooLong, QK_TString()).LocalName(), tooLong.LocalName());
 }
 
 TEST_F(DeliveredLocationsTest, ANameIsGivenBackUnlessItsFileWasWritten) {

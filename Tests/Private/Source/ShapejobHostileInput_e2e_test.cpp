@@ -35,16 +35,15 @@ class HostileInputTest : public e2e::Site {
  protected:
   HostileInputTest() { folder_.Write("job.xml", "<job><board code='FBB'/></job>"); }
 
-  // A run-standard ticket over `input` on the site's conventional server,
-  // with `boardCode` as its BOARD_CODE: XML, so that it may hold entity
-  // references.
+  // A run-standard ticket over `input` (none when empty) on the site's
+  // conventional server, with `boardCode` as its BOARD_CODE: XML, so that it
+  // may hold entity references.
   static std::string Ticket(const std::string& input, const std::string& boardCode = "FBB",
                             const std::string& outputName = "carton") {
-    return TicketXml("runstandard", "hostile-1")
-        .Attribute("outputDir", "out")
-        .Attribute("outputName", outputName)
-        .Input(input)
-        .Param("SERVER", "Local")
+    TicketXml ticket("runstandard", "hostile-1");
+    ticket.Attribute("outputDir", "out").Attribute("outputName", outputName);
+    if (!input.empty()) ticket.Input(input);
+    return ticket.Param("SERVER", "Local")
         .Param("STYLE_CATALOG", "nonStyleCatalog")
         .Param("STANDARD_PATH", "tray.ard")
         .Markup("BOARD_CODE", boardCode)
@@ -81,17 +80,43 @@ TEST_F(HostileInputTest, ATicketWhoseEntitiesWouldFillGigabytesExitsThree) {
       << run.lines.front();
 }
 
-// The output's name is one file name in the output folder: one that could
-// reach another folder fails the run naming it, before anything is made; a
-// name that only holds dots is a name.
+// The output's name is one file name in the output folder, with the
+// extension the run gives it: one that could reach another folder, or is
+// longer than a file name can be, is refused with the ticket, with inputs
+// or without, naming it: exit status 3, nothing made or run. A name that
+// only holds dots is a name.
 TEST_F(HostileInputTest, AnOutputNameIsRefusedOnlyWhenItIsNoFileName) {
-  for (const std::string name : {"../../escaped", "..", "carton..v2"}) {
-    const ProgramRun run = Run(Ticket("job.xml", "FBB", name));
-    const std::size_t refusals = name == "carton..v2" ? 0 : 1;
-    EXPECT_EQ(run.Starting("message 2 shapejobs.message.exception \"outputName\"").size(), refusals) << Printed(run);
-    EXPECT_EQ(run.status, 2);  // the ticket lacks a board's description
-    EXPECT_FALSE(fs::exists(folder_.File("out")));
-  }
+  const std::string longest(252, 'c');  // 256 bytes with ".kpx"
+  const struct {
+    std::string name, refusal;  // why it is refused; none: it is a name
+  } cases[] = {
+      {"../../escaped", "\"../../escaped\" holds a folder separator"},
+      {"../../../etc/x", "\"../../../etc/x\" holds a folder separator"},
+      {"..", "\"..\" names a folder, not a file"},
+      {longest, "\"" + longest + ".kpx\" is longer than the 255 bytes a file name can have"},
+      {"carton..v2", ""},
+  };
+  for (const auto& c : cases) {
+    for (const std::string input : {"job.xml", ""}) {
+      SCOPED_TRACE(c.name.substr(0, 20) + " input " + input);
+      const ProgramRun run = Run(Ticket(input, "FBB", c.name));
+      EXPECT_FALSE(fs::exists(folder_.File("out")));
+      // A name runs: a ticket without inputs succeeds, one with fails for the board's description it lacks.
+      EXPECT_EQ(run.status, !c.refusal.empty() ? 3 : input.empty() ? 0 : 2);
+      if (c.refusal.empty()) continue;
+      EXPECT_EQ(run.lines,
+                std::vector<std::string>{"shapejob: cannot read ticket " + folder_.File("ticket.xml") +
+                                         ": Cannot write the file: the name " + c.refusal + " (outputName)"});
+    }
+  }  // A name with dots in it is a name: the output stands under it.
+  const ProgramRun named = RunTicket(TicketXml("exportdesigninfo", "hostile-3")
+                                         .Attribute("outputName", "carton..v2")
+                                         .Attribute("outputDir", "out")
+                                         .Input(Design("tuck-end.kpx"))
+                                         .Param("SERVER", "Local")
+                                         .Xml());
+  EXPECT_EQ(named.status, 0) << Printed(named);
+  EXPECT_TRUE(fs::exists(folder_.File("out/carton..v2.xml")));
 }
 
 // A line feed in the output folder is printed escaped wherever the folder

@@ -438,37 +438,63 @@ TEST_F(LayoutTest, AFolderThatNamesNoFolderHereFailsTheRunNamingIt) {
   }
 }
 
-// A file name that would leave its folder, or a value of the input or of a
-// nest that would climb out of the folder text it is put into, fails the
-// run naming the parameter at fault; nothing is written above the folders.
-// A name that does so by its own text fails before any design is opened.
+// A file name that would leave its folder or is longer than a file name can
+// be (its extension counted), or a value of the input or of a nest that
+// would climb out of the folder text it is put into or make such a name,
+// fails naming the parameter at fault; nothing is written above the
+// folders, and no name is cut to fit. A name that does so by its own text
+// is refused with the ticket: exit status 3, the reason on standard error,
+// nothing run; one the input gives, when the input is read.
 TEST_F(LayoutTest, ANameOrAValueThatLeavesItsFolderFailsTheRunNamingIt) {
   names_["up"] = "../x";
+  moreInput_ = "<Name>" + std::string(252, 'q') + "</Name>";  // 256 bytes with ".MFG" or ".XML"
+  withStandardError_ = true;
+  const std::string refused =
+      "shapejob: cannot read ticket " + folder_.File("ticket.xml") + ": Cannot write the file: the name \"";
+  const std::string longClass(259, 'p');
+  enum When { kTicket, kInput, kRun };  // when the name is refused
   const struct {
-    std::string parameter, value, formatClass;
-    bool byItsOwnText;
+    std::string parameter, value;
+    std::vector<std::string> formatClasses;
+    When when;
   } cases[] = {
-      {"MFG_OUTPUT_FILE_NAME", "../../x", "FC-1", true},
-      {"MFG_OUTPUT_FILE_NAME", "..\\..\\x", "FC-1", true},
-      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>/..", "FC-1", true},
-      {"MFG_OUTPUT_FILE_NAME", "<up/>", "FC-1", false},
-      {"XML_OUTPUT_FILE_NAME", "../../x", "FC-1", true},
-      {"MFG_OUTPUT_FOLDER", Out("mfg/<formatclass/>"), "../../../x", false},
+      {"MFG_OUTPUT_FILE_NAME", "../../x", {"FC-1"}, kTicket},
+      {"MFG_OUTPUT_FILE_NAME", "..\\..\\x", {"FC-1"}, kTicket},
+      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>/..", {"FC-1"}, kTicket},
+      {"MFG_OUTPUT_FILE_NAME", std::string(260, 'p'), {"FC-1"}, kTicket},
+      {"MFG_OUTPUT_FILE_NAME", std::string(252, 'p'), {"FC-1"}, kTicket},  // 256 bytes with ".MFG"
+      {"MFG_OUTPUT_FILE_NAME", "xpath:/Templates/Name", {"FC-1"}, kInput},
+      {"MFG_OUTPUT_FILE_NAME", "<up/>", {"FC-1"}, kRun},
+      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>", {longClass + "A", longClass + "B"}, kRun},
+      {"MFG_OUTPUT_FILE_NAME", "<formatclass/>", {std::string(252, 'p')}, kRun},  // 256 bytes with ".MFG"
+      {"XML_OUTPUT_FILE_NAME", "../../x", {"FC-1"}, kTicket},
+      {"XML_OUTPUT_FILE_NAME", std::string(252, 'r'), {"FC-1"}, kTicket},  // 256 bytes with ".XML"
+      {"XML_OUTPUT_FILE_NAME", "xpath:/Templates/Name", {"FC-1"}, kInput},
+      {"MFG_OUTPUT_FOLDER", Out("mfg/<formatclass/>"), {"../../../x"}, kRun},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.parameter + " " + c.value);
+    SCOPED_TRACE(c.parameter + " " + c.value.substr(0, 30));
+    fs::remove_all(Out(""));
     const std::map<std::string, std::string> kept = parameters_;
     parameters_[c.parameter] = c.value;
-    const ProgramRun run = Run({{{"Format Class", c.formatClass}}});
+    std::vector<Values> entries;
+    for (const std::string& formatClass : c.formatClasses) entries.push_back({{"Format Class", formatClass}});
+    const ProgramRun run = Run(entries);
     parameters_ = kept;
-    const std::vector<std::string> errors = run.Starting("message 2 ");
-    ASSERT_EQ(errors.size(), 1u) << Printed(run);
-    EXPECT_EQ(errors[0].rfind("message 2 shapejobs.message.exception \"" + c.parameter + "\" ", 0), 0u) << errors[0];
-    EXPECT_EQ(JournalLines("").empty(), c.byItsOwnText) << "no call of the CAD application: " << errors[0];
-    if (c.byItsOwnText && c.value.find('\\') == std::string::npos) {
-      EXPECT_NE(errors[0].find("the name \\\"" + c.value + "\\\""), std::string::npos) << errors[0];
+    EXPECT_EQ(JournalLines("").empty(), c.when != kRun) << "no call of the CAD application";
+    if (c.when == kTicket) {
+      EXPECT_EQ(run.status, 3);
+      ASSERT_EQ(run.lines.size(), 1u) << Printed(run);  // on standard error
+      const std::string& refusal = run.lines[0];
+      EXPECT_EQ(refusal.rfind(refused + c.value, 0), 0u) << refusal;
+      EXPECT_EQ(refusal.substr(refusal.rfind(" (")), " (" + c.parameter + ")");
+    } else {
+      const std::vector<std::string> errors = run.Starting("message 2 ");
+      ASSERT_EQ(errors.size(), 1u) << Printed(run);
+      EXPECT_EQ(errors[0].rfind("message 2 shapejobs.message.exception \"" + c.parameter + "\" ", 0), 0u) << errors[0];
+      EXPECT_TRUE(Failed(run));
     }
-    EXPECT_TRUE(Failed(run));
+    EXPECT_FALSE(fs::exists(Out("mfg")) && !fs::is_empty(Out("mfg"))) << "a result written under a name cut to fit";
     for (const char* above : {"x.MFG", "x.PNG", "x.XML", "../x.MFG", "../x.XML", "x", "../x"}) {
       EXPECT_FALSE(fs::exists(Out(above))) << above;
     }
@@ -507,6 +533,7 @@ TEST_F(LayoutTest, AResultIsNamedAlikeInBothModes) {
        "preview/Folding cartons.PNG"},
       {longest, "FC-1", Out("mfg"), Out("preview"), "mfg/" + longest + ".MFG", "preview/" + longest + ".PNG"},
       {"sheet", "FC-1", Out("n<<autonr1/>>"), Out("preview"), "n1/sheet.MFG", "preview/sheet.PNG"},
+      {"sheet", "FC-1", Out("mfg"), Out("p<<autonr1/>>"), "mfg/sheet.MFG", "p1/sheet.PNG"},
       {"sheet", dots, "file://" + Out("mfg/<formatclass/>"), Out("preview/<formatclass/>"),
        "mfg/" + dots + "/sheet.MFG", "preview/" + dots + "/sheet.PNG"},
       {"sheet", Out("elsewhere"), Out("mfg/<formatclass/>"), Out("preview/<formatclass/>"),
@@ -684,7 +711,8 @@ TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
     std::string file, scenario, message;
     int status;
   } cases[] = {
-      {"preview/sheet.PNG", "ExportImage status=0 skip\n", "message 2 shapejobs.message.previewfailed", 1},
+      {"preview/sheet.PNG", "ExportImage status=0 skip\n",
+       "message 2 shapejobs.message.previewfailed \"No file was written at " + Out("preview/sheet.PNG") + "\"", 1},
       // The save of the delivered file, under a hidden name beside it.
       {"mfg/sheet.MFG", "Control.SaveDesign status=0 skip first=" + Out("mfg/.sheet.shapejob-new-") + "*\n",
        "message 2 shapejobs.message.savedesignfailed \"" + Out("mfg/sheet.MFG") + "\"", 2},
@@ -700,7 +728,9 @@ TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
       EXPECT_EQ(run.Starting(c.message).size(), 1u);
       for (const std::string& line : run.Starting("output ")) EXPECT_EQ(line.find(c.file), std::string::npos);
       EXPECT_EQ(ReadFile(Out(c.file)), "an earlier run's file");
-      if (c.status == 1) EXPECT_EQ(ReportElements(Report(), "Result").at(0)["PreviewFilePath"], "");
+      if (c.status == 1) {
+        EXPECT_EQ(ReportElements(Report(), "Result").at(0)["PreviewFilePath"], "");
+      }
     }
   }
 }
@@ -738,7 +768,7 @@ TEST_F(LayoutTest, AnIdNamePassesOverGivenNamesAndFits) {
       {"<formatclass/>",
        "mfg/<formatclass/>",
        {"a", "a", "a_2"},
-       {"mfg/a/a.MFG", "mfg/a/a_2_2.MFG", "mfg/a_2/a_2.MFG"},
+       {"mfg/a/a.MFG", "mfg/a/a_2.MFG", "mfg/a_2/a_2.MFG"},
        {"preview/a.PNG", "preview/a_2_2.PNG", "preview/a_2.PNG"}},
       {longest,
        "mfg",
@@ -763,6 +793,61 @@ TEST_F(LayoutTest, AnIdNamePassesOverGivenNamesAndFits) {
     EXPECT_TRUE(
         run.Has("log \"Another output of this input is " + Out(c.mfg[0]) + ": this one is " + Out(c.mfg[1]) + "\""))
         << Printed(run);
+  }
+}
+
+// A file takes a suffix for its own name taken, or to keep one suffix with
+// the other file of its result in one folder; each that takes one says so
+// in the log. The second result (format class "pv") meets the first's
+// preview in "pv".
+TEST_F(LayoutTest, AFileTakesASuffixForItsOwnNameOrItsPairsInOneFolder) {
+  const std::string previewTaken = "log \"Another output of this input is " + Out("pv/sheet.PNG") + ": this one is ";
+  const struct {
+    std::string mfgFolder, mfg;
+    std::vector<std::string> logs;
+  } cases[] = {
+      {"layout/<formatclass/>", "layout/pv/sheet.MFG", {previewTaken + Out("pv/sheet_2.PNG") + "\""}},
+      {"<formatclass/>",
+       "pv/sheet_2.MFG",
+       {"log \"The files of this output in one folder share a suffix: " + Out("pv/sheet.MFG") + " is " +
+            Out("pv/sheet_2.MFG") + "\"",
+        previewTaken + Out("pv/sheet_2.PNG") + "\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mfgFolder);
+    fs::remove_all(Out(""));
+    parameters_["MFG_OUTPUT_FOLDER"] = Out(c.mfgFolder);
+    parameters_["PREVIEW_OUTPUT_FOLDER"] = Out("pv");
+    const ProgramRun run = Run({{{"Format Class", "A"}}, {{"Format Class", "pv"}}});
+    EXPECT_EQ(run.status, 0) << Printed(run);
+    EXPECT_EQ(run.Starting("output MFG ").at(1), "output MFG " + Out(c.mfg));
+    EXPECT_EQ(run.Starting("output PREVIEW ").at(1), "output PREVIEW " + Out("pv/sheet_2.PNG"));
+    std::vector<std::string> logs = run.Starting("log \"The files of");
+    for (const std::string& line : run.Starting("log \"Another output")) logs.push_back(line);
+    EXPECT_EQ(logs, c.logs);
+  }
+}
+
+// Resolving a result's folders makes none: they are made together when the
+// result takes its place, and when one cannot be made the others made for
+// it are removed again, in both modes.
+TEST_F(LayoutTest, AFolderThatCannotBeMadeLeavesNoneOfItsResultBehind) {
+  folder_.Write("out/blocked", "a file, not a folder");
+  const std::pair<std::string, std::string> cases[] = {{"blocked/sub", "pv-new/sub"}, {"mfg-new/sub", "blocked/sub"}};
+  for (const auto& [mfg, preview] : cases) {
+    for (const char* production : {"false", "true"}) {
+      SCOPED_TRACE(mfg + " production " + production);
+      for (const char* made : {"pv-new", "mfg-new"}) fs::remove_all(Out(made));
+      parameters_["IS_LAYOUT_FOR_PRODUCTION"] = production;
+      parameters_["MFG_OUTPUT_FOLDER"] = Out(mfg);
+      parameters_["PREVIEW_OUTPUT_FOLDER"] = Out(preview);
+      const ProgramRun run = Run({{}});
+      EXPECT_TRUE(Failed(run));
+      EXPECT_TRUE(run.Has("message 2 shapejobs.message.exception \"" + Out("blocked") +
+                          "\" \"Cannot create the folder: a file stands in its place\""))
+          << Printed(run);
+      EXPECT_FALSE(fs::exists(Out("pv-new")) || fs::exists(Out("mfg-new")));
+    }
   }
 }
 

@@ -381,8 +381,10 @@ TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
 // them, is out of reach (a warning naming the target), a "\"-rooted one
 // that is no network path an error naming it with every "\" a "/", and a
 // path that names nothing an empty save path. Its name, and an output's
-// path, name one file: one that leaves its folder, or names none, fails
-// the run naming it, and nothing is written outside the folder or spooled.
+// path, name one file: one that leaves its folder, names none or is longer
+// than a file name can be (the name's with its ".kpx") fails the run
+// naming it when the card is read, and nothing is written outside the
+// folder or spooled.
 TEST_F(ShopCardTest, SavePathsAndOutputPathsKeepTheirOwnFormsAndNames) {
   fs::create_directories(Out(""));
   const auto card = [this](const std::string& path, const std::string& name, const std::string& first) {
@@ -392,11 +394,15 @@ TEST_F(ShopCardTest, SavePathsAndOutputPathsKeepTheirOwnFormsAndNames) {
   };
   const std::string url = "file://" + Out("");
   const std::string here = "OutputPathName='" + Out("a.pdf") + "'";
+  const std::string longest(252, 's');  // 256 bytes with ".kpx"
   const struct {
     std::string path, name, first, outcome;
   } cases[] = {
       {url, "re%41built", here, "result 0"},
       {url, "../../x", here, "message 2 shapejobs.message.exception \"Save Name\""},
+      {url, longest, here,
+       "message 2 shapejobs.message.exception \"Save Name\" \"Cannot write the file: the name \\\"" + longest +
+           ".kpx\\\" is longer than the 255 bytes a file name can have\""},
       {"file:", "saved", here, "message 1 shapejobs.message.dravorebuildpathempty"},
       {"file://", "saved", here, "message 1 shapejobs.message.dravorebuildpathempty"},
       {"\\out", "saved", here, "message 2 shapejobs.error.invaliddesignurl \"/out/saved\""},
@@ -408,11 +414,16 @@ TEST_F(ShopCardTest, SavePathsAndOutputPathsKeepTheirOwnFormsAndNames) {
       {url, "saved", "OutputPathName='file://'", "message 2 shapejobs.message.exception \"OutputPathName\""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + " " + c.name + " " + c.first);
+    SCOPED_TRACE(c.path + " " + c.name.substr(0, 20) + " " + c.first);
+    fs::remove(Out("a.pdf"));
+    fs::remove(Out("b.pdf"));
     const ProgramRun run = RunCard(card(c.path, c.name, c.first), "card");
     bool found = false;
     for (const std::string& line : run.lines) found = found || line.rfind(c.outcome, 0) == 0;
     EXPECT_TRUE(found) << Printed(run);
+    if (c.outcome.rfind("message 2 ", 0) == 0) {
+      EXPECT_FALSE(fs::exists(Out("a.pdf")) || fs::exists(Out("b.pdf"))) << "output before the failure";
+    }
     EXPECT_FALSE(fs::exists("/saved.kpx") || fs::exists(folder_.File("x.kpx")) || fs::exists("/out"));
     EXPECT_FALSE(fs::exists(folder_.File("Defaults/spool")) && !fs::is_empty(folder_.File("Defaults/spool")));
   }

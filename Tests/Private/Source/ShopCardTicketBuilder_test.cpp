@@ -7,6 +7,7 @@
 
 #include "BuilderTestBase.h"
 #include "QK_TArray.h"
+#include "QK_TFile.h"
 #include "ShopCardTicketBuilder.h"
 #include "ShopCardTicketException.h"
 #include "TaskError.h"
@@ -275,6 +276,16 @@ TEST_F(ShopCardTicketBuilderTest, BadTicketsFailWithTheirClassAndMessage) {
             "shapejobs.message.ticketnodenotfound");
   EXPECT_EQ(Failure<CAD::NonWellFormedXMLException>("buildShopCard", XmlTicket("<Design>")).rfind("Error at line ", 0),
             0u);
+}
+
+// The save's name is judged whole, with the ".kpx" the design is saved
+// with, when the card is read: before anything is output for it.
+TEST_F(ShopCardTicketBuilderTest, ASaveNameIsJudgedWithItsExtensionWhenTheCardIsRead) {
+  const auto card = [this](std::size_t length) {
+    return XmlTicket("<Design><Save Name=\"" + std::string(length, 'n') + "\" Path=\"/saved\"/></Design>");
+  };
+  EXPECT_NO_THROW(Build("buildShopCard", card(251)));
+  EXPECT_THROW(Build("buildShopCard", card(252)), QK_ECouldNotWriteFile);
 }
 
 TEST_F(ShopCardTicketBuilderTest, TicketsThatNeedAnExternalEntityAreRefused) {

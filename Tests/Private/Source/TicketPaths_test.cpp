@@ -98,8 +98,10 @@ TEST_F(TicketPathsTest, ASavePathWarnsOfNothingNamedAndNamesItsTargetWhenRefused
 TEST_F(TicketPathsTest, AFileIsOneNameInItsFolder) {
   const QK_TURL out = folder.Url().Child("out");
   EXPECT_EQ(CAD::FileIn(out, "re%41built.kpx", "Save Name").LocalName().str(), folder.File("out/re%41built.kpx"));
-  for (const std::string& name :
-       std::vector<std::string>{"../../x", "..\\..\\x", "a/b", ".", "..", "  ", std::string("a\0b", 3)}) {
+  const std::string longest(255, 'n');
+  EXPECT_EQ(CAD::FileIn(out, QK_TString(longest), "Save Name").FileName().str(), longest);
+  for (const std::string& name : std::vector<std::string>{"../../x", "..\\..\\x", "a/b", ".", "..", "  ",
+                                                          std::string("a\0b", 3), longest + "n"}) {
     try {
       CAD::FileIn(out, QK_TString(name), "MFG_OUTPUT_FILE_NAME");
       ADD_FAILURE() << "joined " << name;
