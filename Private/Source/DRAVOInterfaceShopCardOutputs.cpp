@@ -50,7 +50,7 @@ void DRAVOInterface::OutputDesign(const OutputsInfo& output, const QK_TString& p
 void DRAVOInterface::WriteMultipleOutputsDocument(const ShopCardTicketData& record, xercesc::DOMDocument& document) {
   WriteXmlDocument(document, record.output->Beside());
   if (!record.output->Written()) {
-    QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: it could not be put in its place"),
+    QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: nothing was written"),
                                    QK_TAny(record.output->Location().LocalName())));
   }
 }

@@ -213,11 +213,7 @@ Reservation DeliveredLocations::ReserveDerived(const QK_TURL& location, TW_TTask
 }
 
 Reservation DeliveredLocations::ReserveFree(const QK_TURL& location, TW_TTask* log, bool named) {
-  if (named ? Free(location) : !Taken(location)) {
-    Reservation reservation = ReserveAt(location);
-    reservation.log_ = log;
-    return reservation;
-  }
+  if (named ? Free(location) : !Taken(location)) return ReserveAt(location);
   const std::string path = ResolvedPath(location);
   const bool earlierInput = locations_.at(path).input < input_;
   // The names of one location go on from the last one given, so that many
@@ -227,7 +223,6 @@ Reservation DeliveredLocations::ReserveFree(const QK_TURL& location, TW_TTask* l
   QK_TURL free = WithSuffix(location, QK_TString::Format("_%u", n));
   while (Taken(free)) free = WithSuffix(location, QK_TString::Format("_%u", ++n));
   Reservation reservation = ReserveAt(free);
-  reservation.log_ = log;
   OweTakenLine(reservation, location, earlierInput, log);
   return reservation;
 }
@@ -241,7 +236,6 @@ Reservation DeliveredLocations::ReserveAt(const QK_TURL& location) {
 
 Reservation DeliveredLocations::ReserveInstead(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log) {
   Reservation reservation = ReserveAt(given);
-  reservation.log_ = log;
   if (asked == given) return reservation;
   const auto found = locations_.find(ResolvedPath(asked));
   if (found != locations_.end() && found->second.state != State::kNamed) {
