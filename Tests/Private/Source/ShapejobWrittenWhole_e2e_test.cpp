@@ -210,4 +210,49 @@ TEST_F(WrittenWholeTest, EachWriterReplacesTheUsersFileOnlyWithAWholeFile) {
   }
 }
 
+// A design-information list that fails at its second design (a custom
+// variable whose name no element can take) leaves the user's document and
+// the image the first design wrote as they were.
+TEST_F(WrittenWholeTest, AListThatFailsAtItsSecondDesignPutsTheUsersFilesBack) {
+  const std::string design = "<Design Name=\"tuck-end.kpx\" Path=\"" + folder_.File("designs") + "\"";
+  const std::string list =
+      folder_.Write("designs.xml", "<Designs>" + design + "/>" + design +
+                                       " Variable1=\"name,bad name,type,Numeric,expression,L\"/></Designs>");
+  const std::vector<std::string> users = {"card.xml", "tuck-end_Thumbnail_1.JPG"};
+  for (const std::string& name : users) folder_.Write("out/" + name, kUsers);
+  const ProgramRun run = Info(list, {"EXPORT_THUMBNAIL", "EXPORT_CUSTOM_VARIABLES"}, "");
+  EXPECT_FALSE(run.Starting("message 2 shapejobs.error.addcustomvariabletoxmlfail").empty()) << Printed(run);
+  EXPECT_TRUE(e2e::Failed(run));
+  EXPECT_EQ(JournalLines("Control.ExportImage(1, \"" + e2e::Beside(Out(users[1]))).size(), 1u) << "written over";
+  for (const std::string& name : users) EXPECT_TRUE(ReadFile(Out(name)) == kUsers) << name;
+  EXPECT_TRUE(NothingHidden());
+}
+
+// A layout whose only result cannot be saved delivers nothing of it: the
+// preview written before the save never takes the user's preview's place.
+TEST_F(WrittenWholeTest, ALayoutWhoseSaveFailsPutsTheUsersPreviewBack) {
+  folder_.Write("out/preview/sheet.PNG", kUsers);
+  const ProgramRun run = Layout("Control.SaveDesign status=2 first=" + HiddenOf("mfg/sheet.MFG"));
+  EXPECT_TRUE(run.Has("message 2 shapejobs.message.nomfggenerated")) << Printed(run);
+  EXPECT_TRUE(e2e::Failed(run));
+  EXPECT_EQ(JournalLines("Control.ExportImage(").size(), 1u) << "the preview was written";
+  EXPECT_TRUE(ReadFile(Out("preview/sheet.PNG")) == kUsers);
+  EXPECT_TRUE(NothingHidden());
+}
+
+// A stop by signal after the first of four results is in place undoes the
+// layout: every user's file stands as it was and nothing else is left.
+TEST_F(WrittenWholeTest, AStopInTheMiddleOfALayoutLeavesOnlyTheUsersFiles) {
+  const std::set<std::string> users = {"mfg/sheet.MFG", "preview/sheet.PNG", "reports/report.XML"};
+  for (const std::string& name : users) folder_.Write("out/" + name, kUsers);
+  const ProgramRun run = Layout("Control.SaveDesign signal=TERM first=" + HiddenOf("mfg/sheet_2.MFG"), true);
+  EXPECT_EQ(run.status, 2) << Printed(run);
+  EXPECT_FALSE(run.Starting("log \"task canceled").empty()) << Printed(run);
+  EXPECT_EQ(JournalLines("Control.SaveDesign(\"" + e2e::Beside(Out("mfg/sheet.MFG"))).size(), 1u)
+      << "the first result was saved";
+  EXPECT_EQ(Files(), users);
+  for (const std::string& name : users) EXPECT_TRUE(ReadFile(Out(name)) == kUsers) << name;
+  EXPECT_TRUE(NothingHidden());
+}
+
 }  // namespace
