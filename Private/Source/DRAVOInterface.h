@@ -226,9 +226,10 @@ class DRAVOInterface {
   static void AppendDocplotsElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent, const PlotList& plots);
   static void AppendMenusElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
                                  const ParameterGroups& groups, const MenuList& menus);
-  // One "Output" row: its copies when `path` is empty, else the path.
+  // One "Output" row: its copies when `path` is empty, else the path; its
+  // Result "Success", or "Failure" for an output that made no file.
   static void AppendOutputRow(xercesc::DOMDocument& document, xercesc::DOMElement& parent, const OutputsInfo& output,
-                              const QK_TString& path);
+                              const QK_TString& path, bool made = true);
   // The thumbnail's path, left empty when none was written (`thumbnail`
   // empty).
   static void AppendThumbnailElement(xercesc::DOMDocument& document, xercesc::DOMElement& parent,
@@ -577,8 +578,10 @@ class DRAVOInterface {
   // preview comes at the end). The location goes to "PreviewFilePath" (the
   // caller empties it when no preview was written).
   // Returns 1 when the export failed, else 0.
+  // The image is exported at `writeAt` when given (the reservation's
+  // hidden name), else at `location`.
   int WriteEntryPreview(const QK_TURL& location, const LOTicketParam& ticket, const LayoutTemplateNames& names,
-                        StringMap& values);
+                        StringMap& values, const QK_TURL* writeAt = nullptr);
   // Opens the result's manufacturing file, sets the database people on a
   // conventional server, saves it at `mfg` and exports the preview at
   // `preview` (none without it), each reservation marked written once its

@@ -176,7 +176,8 @@ int DesignInfoExport::ExportDesign(QK_TString& text) {
   CollectAndClose(pass, record_.customVariables, record_.designName);
 
   const XmlDocument document = BuildDocument(pass, false);
-  WriteXmlDocument(*document, output_);
+  // Written under its hidden name; it takes its place when registered.
+  WriteXmlDocument(*document, Document().Beside());
   KeepThumbnails(pass);
   plots_ = pass.plots;
   Register();
@@ -219,9 +220,9 @@ int DesignInfoExport::ExportDesigns(const StringMapList& designs, QK_TString& te
     const QK_TURL documentFile = cad_.TemporaryFile(".xml", false);
     const XmlDocument document = BuildDocument(pass, true);
     WriteXmlDocument(*document, documentFile);
-    DRAVOInterface::AppendToResultsDocument(output_, documentFile, appended);
-    // The document stands, this run's, from its first design on.
-    Document().Written();
+    // The document grows under its hidden name and takes its place whole,
+    // once every design is in it.
+    DRAVOInterface::AppendToResultsDocument(Document().Beside(), documentFile, appended);
   }
   if (appended == 0) QK_THROW(NoDesignInfoExportedException());
   Register();

@@ -24,7 +24,7 @@ inline bool ExportThumbnailImage(DRAVOInterface& cad, Reservation& image, std::i
   constexpr std::int32_t kThumbnailOption = 0;
   const std::int16_t imageSetting = cad.GetImageSetting60();
   const std::int16_t industry = cad.GetIndustryCode();
-  return cad.ExportImage(kThumbnailKind, image.Location().LocalName(), width, height, kThumbnailSetting, imageSetting,
+  return cad.ExportImage(kThumbnailKind, image.Beside().LocalName(), width, height, kThumbnailSetting, imageSetting,
                          industry, kThumbnailOption, static_cast<std::int32_t>(quality)) == Status::kDone &&
          image.Written();
 }

@@ -71,10 +71,10 @@ void DRAVOInterface::AppendCustomElementWithCleanup(DOMDocument& document, DOMEl
     AppendCustomElement(document, parent, values);
   } catch (...) {
     // The results document cannot be completed: nothing this export wrote
-    // stays. A file that stood at one of its names from before is kept.
-    for (const auto& plot : plots) delivered.RemoveWritten(QK_TURL::FromString(plot.second));
-    for (const QK_TURL& thumbnail : thumbnails) delivered.RemoveWritten(thumbnail);
-    delivered.RemoveWritten(results);
+    // stays, and what stood at the places of its files goes back there.
+    for (const auto& plot : plots) delivered.PutBack(QK_TURL::FromString(plot.second), reporter);
+    for (const QK_TURL& thumbnail : thumbnails) delivered.PutBack(thumbnail, reporter);
+    delivered.PutBack(results, reporter);
     Report(Severity::kError, "shapejobs.error.addcustomvariabletoxmlfail");
     QK_THROW(TaskError());
   }
@@ -123,7 +123,7 @@ void DRAVOInterface::AppendMenusElement(DOMDocument& document, DOMElement& paren
 }
 
 void DRAVOInterface::AppendOutputRow(DOMDocument& document, DOMElement& parent, const OutputsInfo& output,
-                                     const QK_TString& path) {
+                                     const QK_TString& path, bool made) {
   DOMElement* row = CreateElement(document, "Output");
   SetAttribute(*row, "Name", output.Name);
   if (path.Empty()) {
@@ -131,7 +131,7 @@ void DRAVOInterface::AppendOutputRow(DOMDocument& document, DOMElement& parent, 
   } else {
     SetAttribute(*row, "OutputPathName", path);
   }
-  SetAttribute(*row, "Result", "Success");
+  SetAttribute(*row, "Result", made ? "Success" : "Failure");
   parent.appendChild(row);
 }
 

@@ -56,7 +56,7 @@ QK_TString DRAVOInterface::OpenSplitDesign(const QK_TString& reference, std::int
 int DRAVOInterface::SaveOutputDesign(const QK_TString& path, DeliveredLocations& delivered, Reservation* output) {
   Reservation own;
   Reservation& target = delivered.ReservationFor(QK_TURL::FromLocalPath(path), output, own, reporter);
-  const std::int16_t status = SaveDesign(target.Location().LocalName());
+  const std::int16_t status = SaveDesign(target.Beside().LocalName());
   // A save that made no file failed, whatever it answered or stood there.
   if (!target.Written()) QK_THROW(SaveDesignFailed(target.Location().LocalName()));
   return status == Status::kDoneWithRemarks ? 1 : 0;

@@ -175,13 +175,16 @@ void LayoutRun::Finish() {
   // The report is written before anything is handed over: a run whose
   // report fails fails whole, with no output of it registered.
   const LayoutResultLists lists = ToResultLists(results);
-  const bool reported = cad.WriteLayoutReport(lists.values, location, ticket, separateDesign, lists.designs,
-                                              lists.customValues, errors, errorCount);
+  // It stands in its place, too: a place that cannot take it fails the run
+  // here.
+  const bool reported = cad.WriteLayoutReport(lists.values, report.Beside(), ticket, separateDesign, lists.designs,
+                                              lists.customValues, errors, errorCount) &&
+                        report.Written();
   if (task != nullptr) {
     task->AddTaskOutputContext(mfgContext);
     if (ticket.generatePreview) task->AddTaskOutputContext(previewContext);
   }
-  if (!reported || !report.Written()) return;
+  if (!reported) return;
   TW_TTaskOutput& context = warning == 0 ? reportContext : warningContext;
   context.AddOutputFile(location, QK_TString());
   if (task != nullptr) task->AddTaskOutputContext(context);
@@ -205,8 +208,11 @@ void LayoutRun::DeliverProductionResult() {
   ResultFiles files =
       ReserveResultFiles(*delivered, best.mfgFile, ticket.generatePreview ? &best.previewFile : nullptr, 1, task);
   cad.Report(Severity::kInformation, "shapejobs.message.outputmfgpath", QK_TAny(files.mfg.Location()));
+  // The chosen result's files are its work, as each result's is.
+  DeliveredLocations::Work work(*delivered, task);
   const int preview =
       cad.SaveChosenLayout(values, ticket, files.mfg, ticket.generatePreview ? &files.preview : nullptr);
+  work.Succeeded();
   if (preview > 0) warning = preview;
 
   // Files the output step could not make are no outputs of the task (a

@@ -29,7 +29,7 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
 
   const QK_TString outputPath = mfg.Location().LocalName();
   Report(Severity::kInformation, "shapejobs.message.opendesign", QK_TAny(outputPath));
-  if (SaveDesign(outputPath) == Status::kDoneWithRemarks) warning = 1;
+  if (SaveDesign(mfg.Beside().LocalName()) == Status::kDoneWithRemarks) warning = 1;
   // A save that made no file failed, whatever stood there.
   if (!mfg.Written()) QK_THROW(SaveDesignFailed(outputPath));
 
@@ -41,7 +41,7 @@ int DRAVOInterface::SaveChosenLayout(const StringMap& values, const LOTicketPara
     const int grain = std::atoi(ValueOf(values, "GrainDirection").c_str());
     // A preview that was not made (or answered done and not written) is a
     // warning, as for each delivered result.
-    const bool exportFailed = ExportLayoutPreview(kind, preview->Location().LocalName(), grain) != Status::kDone;
+    const bool exportFailed = ExportLayoutPreview(kind, preview->Beside().LocalName(), grain) != Status::kDone;
     if (exportFailed || !preview->Written()) {
       ReportPreviewFailed(preview->Location(), exportFailed);
       warning = 1;

@@ -136,7 +136,7 @@ void DRAVOInterface::ReportPreviewFailed(const QK_TURL& preview, bool exportFail
 }
 
 int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& ticket,
-                                      const LayoutTemplateNames& names, StringMap& values) {
+                                      const LayoutTemplateNames& names, StringMap& values, const QK_TURL* writeAt) {
   if (!ticket.generatePreview) return 0;
   QK_TString extension;
   const std::int16_t kind = GetPreviewKind(ticket.previewFileFormat, extension);
@@ -147,7 +147,8 @@ int DRAVOInterface::WriteEntryPreview(const QK_TURL& path, const LOTicketParam& 
     if (reporter != nullptr) reporter->RegisterTempFile(path);
   } else {
     Report(Severity::kInformation, "shapejobs.message.previewfilepath", QK_TAny(path));
-    if (ExportLayoutPreview(kind, path.LocalName(), std::atoi(names.grainDirection.c_str())) != Status::kDone) {
+    const QK_TURL& target = writeAt != nullptr ? *writeAt : path;
+    if (ExportLayoutPreview(kind, target.LocalName(), std::atoi(names.grainDirection.c_str())) != Status::kDone) {
       // A preview that was not made is no output of the task.
       ReportPreviewFailed(path, true);
       warning = 1;

@@ -303,7 +303,9 @@ void LayoutRun::RunNest(Entry& entry, std::int16_t orientation, double rotation,
   const QK_TString nestName = QK_TString::Format("nest%d", ++nestFolders);
   const QK_TURL nestFolder = FileIn(tryFolder, nestName, "nest folder");
   MakeFolder(nestFolder);
-  QK_TURL mfg = nest.kept ? nest.location : QK_TURL();
+  // A kept nest is saved under its hidden name; it takes its place when it
+  // is delivered.
+  QK_TURL mfg = nest.kept ? nest.mfgFile.Beside() : QK_TURL();
   int code = 0;
   int passResult = NestPassResult::kClean;
   QK_TString nestingTypeSwap = kFalse;
@@ -358,6 +360,9 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   // A production run names only the result it chooses, when it saves it.
   if (!production) cad.Report(Severity::kInformation, "shapejobs.message.outputmfgpath", QK_TAny(nest.location));
 
+  // The result's files are its work: a result that fails puts back what
+  // stood at their places.
+  DeliveredLocations::Work work(*delivered, task);
   // The nest's own file, decoded: its folder may hold blanks.
   const QK_TURL nested = QK_TURL::FromString(ValueOf(values, "MFGFilePath"));
   cad.OpenDesign(nested.LocalName());
@@ -365,11 +370,12 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
   // otherwise the preview goes where its reservation holds.
   const QK_TURL preview =
       production ? cad.EntryPreviewLocation(nest.baseName, tryFolder, ticket) : nest.previewFile.Location();
-  const bool previewFailed = cad.WriteEntryPreview(preview, ticket, entry.names, values) != 0;
+  const bool previewFailed = cad.WriteEntryPreview(preview, ticket, entry.names, values,
+                                                   production ? nullptr : &nest.previewFile.Beside()) != 0;
   if (previewFailed) warning = 1;
   if (!production) {
     values[QK_TString("MFGFilePath")] = nest.location.ToString();
-    if (!nest.kept && cad.SaveDesign(nest.location.LocalName()) == Status::kDoneWithRemarks) warning = 1;
+    if (!nest.kept && cad.SaveDesign(nest.mfgFile.Beside().LocalName()) == Status::kDoneWithRemarks) warning = 1;
   }
   cad.CloseDesign();
   if (!production) {
@@ -394,6 +400,7 @@ void LayoutRun::DeliverResult(Entry& entry, Nest& nest) {
     if (ticket.generatePreview) nest.result.previewFile = cad.ResolvePreviewFilePath(nest.baseName, ticket);
   }
   results.push_back(nest.result);
+  work.Succeeded();
 }
 
 }  // namespace CAD

@@ -84,14 +84,14 @@ int ShopCardRun::Run() {
   DRAVOInterface::CollectOutputPrintItems(record, lists, namedLists);
   const bool perPrintItem = !namedLists.empty() && ExtensionOf(reference).EqualsIgnoreCase(kNativeDesignExtension);
   ReserveTicketOutput(perPrintItem, lists);
+  int result = 0;
   if (!perPrintItem) {
     cad.ApplyLayerClasses(record);
     RunHook(kPreOutput, "shapejobs.message.shopcardrunpreoutput");
-    OutputOpenDesign();
+    result = OutputOpenDesign();
     RunHook(kPostOutput, "shapejobs.message.shopcardrunpostoutput");
   }
 
-  int result = 0;
   if (saves && SaveRebuiltDesign() != 0) result = 1;
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardclosingdesign");
   cad.CloseDesign();
@@ -105,14 +105,15 @@ int ShopCardRun::Run() {
   return result;
 }
 
-void ShopCardRun::OutputOpenDesign() {
+int ShopCardRun::OutputOpenDesign() {
   if (record.outputs.size() == 1 && record.outputs.front()) {
     // The only output goes to the task's output location; no document.
     const OutputsInfo& output = *record.outputs.front();
     cad.Report(Severity::kInformation, "shapejobs.message.shopcardrunoutput", QK_TAny(output.Name));
     RunOutputCopies(output, record.output);
-    return;
+    return 0;
   }
+  int warning = 0;
   // Each row names the file its output wrote.
   const XmlDocument document = CreateXmlDocument(kMultipleOutputsRoot);
   for (const auto& output : record.outputs) {
@@ -122,14 +123,17 @@ void ShopCardRun::OutputOpenDesign() {
     // An output of no copies writes nothing, and so replaces nothing; a row
     // names a file only when the output wrote it (else it gives the copies).
     QK_TURL written;
+    bool made = true;
     if (!output->Name.Empty() && output->Copies > 0) {
       Reservation file = target.Empty() ? Reservation() : Reserve(target);
-      RunOutputCopies(*output, file.Empty() ? nullptr : &file);
+      made = RunOutputCopies(*output, file.Empty() ? nullptr : &file, true);
       if (file.IsWritten()) written = file.Location();
     }
-    DRAVOInterface::AppendOutputRow(*document, *document->getDocumentElement(), *output, written.LocalName());
+    if (!made) warning = 1;
+    DRAVOInterface::AppendOutputRow(*document, *document->getDocumentElement(), *output, written.LocalName(), made);
   }
   cad.WriteMultipleOutputsDocument(record, *document);
+  return warning;
 }
 
 void ShopCardRun::OutputPrintItemsOfClosedDesign(const DRAVOInterface::PrintItemNameLists& lists) {
@@ -181,7 +185,7 @@ int ShopCardRun::SaveRebuiltDesign() {
   if (saveTarget.Empty()) return 1;  // no name, no path or out of reach: reported
   Reservation saved = Reserve(saveTarget);
   cad.Report(Severity::kInformation, "shapejobs.message.shopcardsaverebuildurl", QK_TAny(saved.Location()));
-  const std::int16_t status = cad.SaveDesign(saved.Location().LocalName());
+  const std::int16_t status = cad.SaveDesign(saved.Beside().LocalName());
   // A save that made no file failed, whatever it answered or stood there.
   if (!saved.Written()) QK_THROW(SaveDesignFailed(saved.Location().LocalName()));
   cad.SetOption36(0);

@@ -8,6 +8,7 @@
 #include "DRAVOInterface.h"
 #include "DRAVOInterfaceShopCard.h"
 #include "DravoException.h"
+#include "QK_TFile.h"
 #include "ShapejobCodes.h"
 #include "TaskError.h"
 #include "XUtilityXml.h"
@@ -47,8 +48,11 @@ void DRAVOInterface::OutputDesign(const OutputsInfo& output, const QK_TString& p
 }
 
 void DRAVOInterface::WriteMultipleOutputsDocument(const ShopCardTicketData& record, xercesc::DOMDocument& document) {
-  WriteXmlDocument(document, record.output->Location());
-  record.output->Written();
+  WriteXmlDocument(document, record.output->Beside());
+  if (!record.output->Written()) {
+    QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: nothing was written"),
+                                   QK_TAny(record.output->Location().LocalName())));
+  }
 }
 
 void DRAVOInterface::SelectPrintItemForOutput(const std::int32_t& index) {

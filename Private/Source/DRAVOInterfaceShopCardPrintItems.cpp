@@ -7,6 +7,7 @@
 #include "DRAVOInterface.h"
 #include "DRAVOInterfaceShopCard.h"
 #include "DRAVOInterfaceShopCardRun.h"
+#include "DravoException.h"
 #include "FileNameParts.h"
 #include "QK_EException.h"
 #include "ShapejobCodes.h"
@@ -46,11 +47,17 @@ Reservation ShopCardRun::Reserve(const QK_TURL& target) const {
   return record.delivered->Reserve(target, cad.reporter);
 }
 
-void ShopCardRun::RunOutputCopies(const OutputsInfo& output, Reservation* target) {
-  const QK_TString path = target != nullptr ? target->Location().LocalName() : QK_TString();
+bool ShopCardRun::RunOutputCopies(const OutputsInfo& output, Reservation* target, bool listed) {
+  const QK_TString path = target != nullptr ? target->Beside().LocalName() : QK_TString();
   for (std::uint16_t copy = 0; copy < output.Copies; ++copy) cad.OutputDesign(output, path);
-  // A refused copy throws: the file is written once a copy is made.
-  if (output.Copies > 0 && target != nullptr) target->Written();
+  // A refused copy throws: the file is written once a copy is made, and an
+  // output answered done that made no file failed.
+  if (output.Copies == 0 || target == nullptr || target->Written()) return true;
+  const QK_TString why = QK_TString::Format("The output made no file at %s", target->Location().LocalName().c_str());
+  cad.Report(Severity::kError, "shapejobs.message.shopcardrunoutputfail", QK_TAny(why));
+  if (listed) return false;
+  cad.CloseDesign();
+  QK_THROW(DravoError(QK_TString("OutputDesign failed"), QK_TAny(why)));
 }
 
 QK_TString ShopCardRun::WrittenName(const Reservation& file) {

@@ -38,8 +38,12 @@ class ShopCardRun {
   // file already.
   Reservation Reserve(const QK_TURL& target) const;
   // The output at `target` once per copy; written once a copy is made. An
-  // output without a target (a printer) writes no file of the run's.
-  void RunOutputCopies(const OutputsInfo& output, Reservation* target);
+  // output without a target (a printer) writes no file of the run's. One
+  // answered done that made no file is reported
+  // ("shapejobs.message.shopcardrunoutputfail" naming the file): a listed
+  // output (`listed`) then answers false for its row; any other fails the
+  // card with DravoError, the design closed.
+  bool RunOutputCopies(const OutputsInfo& output, Reservation* target, bool listed = false);
   // The local path of the file `file` holds once written; empty when the
   // output wrote none (a device, or an answer with nothing behind it).
   static QK_TString WrittenName(const Reservation& file);
@@ -53,8 +57,9 @@ class ShopCardRun {
 
  private:
   // The outputs of the open design (all but a native design's print items);
-  // several outputs, or none, are listed in the document of outputs.
-  void OutputOpenDesign();
+  // several outputs, or none, are listed in the document of outputs. 1
+  // when a listed output made no file (its row then reads "Failure").
+  int OutputOpenDesign();
   // The outputs of a native design's print items, made with it closed.
   void OutputPrintItemsOfClosedDesign(const DRAVOInterface::PrintItemNameLists& lists);
   // Saves the rebuilt design at saveTarget; 1 for a warning (no target, a

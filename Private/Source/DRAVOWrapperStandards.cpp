@@ -133,7 +133,7 @@ int DravoDriver::GenerateDocPlots(const PlotTargets& targetOf, PlotList& plots, 
   // name.
   auto plot = [&](std::int16_t menu, std::int16_t item, const QK_TString& plotName) {
     Reservation image = targetOf(plotName);
-    const std::int16_t status = standards_->Plot(menu, item, image.Location().LocalName(), width, height);
+    const std::int16_t status = standards_->Plot(menu, item, image.Beside().LocalName(), width, height);
     const bool written = (status == Status::kDone || status == Status::kDoneWithRemarks) && image.Written();
     if (status == Status::kDone && written) plots.emplace_back(plotName, image.Location().ToString());
     return written || status == Status::kDoneWithRemarks;

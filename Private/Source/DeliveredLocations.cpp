@@ -3,8 +3,13 @@
 #include "DeliveredLocations.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +17,8 @@
 #include <utility>
 
 #include "FileNameParts.h"
+#include "QK_EException.h"
+#include "QK_TFile.h"
 #include "TW_TTask.h"
 
 namespace CAD {
@@ -83,35 +90,44 @@ std::string StemThatFits(std::string stem, std::size_t room) {
   return stem;
 }
 
+// The name `location`'s file goes under while it is written ("new") or
+// what stood there waits under until its work ends ("kept"): hidden, in
+// the same folder, saying what it is and whose, its extension kept (the
+// writers take the kind of file from it), and held by no file now.
+QK_TURL HiddenBeside(const QK_TURL& location, const char* kind) {
+  static std::atomic<unsigned int> counter{0};
+  const QK_TString name = location.FileName();
+  const bool extended = !StemOf(name).Empty();
+  const std::string stem = (extended ? StemOf(name) : name).str();
+  const std::string extension = extended ? ExtensionOf(name).str() : std::string();
+  QK_TURL hidden = location;
+  for (;;) {
+    const std::string tag =
+        std::string(".shapejob-") + kind + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    const std::size_t added = 1 + tag.size() + extension.size();
+    hidden.SetFileName(
+        QK_TString("." + StemThatFits(stem, added > kLongestName ? 0 : kLongestName - added) + tag + extension));
+    struct stat facts {};
+    if (lstat(hidden.LocalName().c_str(), &facts) != 0 && errno == ENOENT) return hidden;
+  }
+}
+
+bool SameFile(const std::string& path, unsigned long long device, unsigned long long inode) {
+  struct stat facts {};
+  return lstat(path.c_str(), &facts) == 0 && facts.st_dev == device && facts.st_ino == inode;
+}
+
 }  // namespace
 
 // ---- Reservation ----
 
-bool Reservation::Stamp::operator==(const Stamp& other) const {
-  return present == other.present && device == other.device && inode == other.inode && size == other.size &&
-         seconds == other.seconds && nanoseconds == other.nanoseconds;
-}
-
-Reservation::Stamp Reservation::StampOf(const QK_TURL& location) {
-  struct stat facts {};
-  Stamp stamp;
-  if (stat(location.LocalName().c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return stamp;
-  stamp.present = true;
-  stamp.device = facts.st_dev;
-  stamp.inode = facts.st_ino;
-  stamp.size = static_cast<unsigned long long>(facts.st_size);
-  stamp.seconds = facts.st_mtim.tv_sec;
-  stamp.nanoseconds = facts.st_mtim.tv_nsec;
-  return stamp;
-}
-
 Reservation::Reservation(DeliveredLocations* record, QK_TURL location)
-    : record_(record), location_(std::move(location)), before_(StampOf(location_)) {}
+    : record_(record), location_(std::move(location)), beside_(HiddenBeside(location_, "new")) {}
 
 Reservation::Reservation(Reservation&& other) noexcept
     : record_(std::exchange(other.record_, nullptr)),
       location_(std::move(other.location_)),
-      before_(other.before_),
+      beside_(std::move(other.beside_)),
       written_(other.written_),
       log_(other.log_),
       owedLine_(std::move(other.owedLine_)) {}
@@ -121,7 +137,7 @@ Reservation& Reservation::operator=(Reservation&& other) noexcept {
     Release();
     record_ = std::exchange(other.record_, nullptr);
     location_ = std::move(other.location_);
-    before_ = other.before_;
+    beside_ = std::move(other.beside_);
     written_ = other.written_;
     log_ = other.log_;
     owedLine_ = std::move(other.owedLine_);
@@ -133,18 +149,28 @@ Reservation::~Reservation() { Release(); }
 
 bool Reservation::Written() {
   if (record_ == nullptr || written_) return written_;
-  // A driver's "done" says nothing: only a file that was not there so
-  // when the location was reserved is the one this run's write made.
-  const Stamp now = StampOf(location_);
-  if (!now.present || now == before_) return false;
-  record_->MarkWritten(location_);
+  // A driver's "done" says nothing: only a file under the hidden name,
+  // which no file held before, is the one this write made.
+  struct stat facts {};
+  if (lstat(beside_.LocalName().c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
+  const int error = record_->PutInPlace(*this);
+  // A place that cannot take the file (a folder stands there) fails the
+  // write, named by its place: the hidden name is no one's business.
+  if (error != 0) {
+    QK_THROW(QK_ECouldNotWriteFile(QK_TString("Cannot write the file: " + std::generic_category().message(error)),
+                                   QK_TAny(location_.LocalName())));
+  }
   written_ = true;
   if (log_ != nullptr && !owedLine_.Empty()) log_->Log(owedLine_);
   return true;
 }
 
 void Reservation::Release() {
-  if (record_ != nullptr && !written_) record_->GiveBack(location_);
+  if (record_ != nullptr && !written_) {
+    record_->GiveBack(location_);
+    // What a writer that failed left under the hidden name is no file.
+    unlink(beside_.LocalName().c_str());
+  }
   record_ = nullptr;
 }
 
@@ -236,17 +262,137 @@ void DeliveredLocations::OweSharedLine(Reservation& given, const QK_TURL& asked,
                                        AbsolutePath(asked).c_str(), AbsolutePath(given.Location()).c_str());
 }
 
-bool DeliveredLocations::RemoveWritten(const QK_TURL& location) {
-  const auto found = locations_.find(ResolvedPath(location));
-  if (found == locations_.end() || found->second.state != State::kWritten) return false;
+bool DeliveredLocations::PutBack(const QK_TURL& location, TW_TTask* log) {
+  const std::string path = ResolvedPath(location);
+  for (auto work = works_.rbegin(); work != works_.rend(); ++work) {
+    for (auto placed = work->begin(); placed != work->end(); ++placed) {
+      if (ResolvedPath(placed->location) != path) continue;
+      const bool ours = SameFile(placed->location.LocalName().str(), placed->device, placed->inode);
+      const PlacedFile undone = *placed;
+      work->erase(placed);
+      Undo(undone, log);
+      return ours;
+    }
+  }
+  return false;
+}
+
+// ---- placing files ----
+
+int DeliveredLocations::PutInPlace(const Reservation& reservation) {
+  const std::string place = reservation.location_.LocalName().str();
+  const std::string beside = reservation.beside_.LocalName().str();
+  PlacedFile placed{reservation.location_, QK_TURL()};
+  struct stat before {};
+  int error = 0;
+  bool movedAside = false;
+  if (lstat(place.c_str(), &before) == 0 && !S_ISDIR(before.st_mode)) {
+    placed.kept = HiddenBeside(reservation.location_, "kept");
+    const char* kept = placed.kept.LocalName().c_str();
+    // A second name for what stands there, so that the place holds the old
+    // file or the new one at every instant; a file system without links
+    // moves it aside for the moment of the rename.
+    if (link(place.c_str(), kept) != 0) {
+      if (std::rename(place.c_str(), kept) == 0) {
+        movedAside = true;
+      } else {
+        error = errno;
+      }
+    }
+  }
+  if (error == 0 && std::rename(beside.c_str(), place.c_str()) != 0) {
+    error = errno;
+    if (movedAside) {
+      std::rename(placed.kept.LocalName().c_str(), place.c_str());
+    } else if (!placed.kept.Empty()) {
+      unlink(placed.kept.LocalName().c_str());
+    }
+  }
+  if (error != 0) {
+    unlink(beside.c_str());
+    return error;
+  }
+  struct stat now {};
+  if (lstat(place.c_str(), &now) == 0) {
+    placed.device = now.st_dev;
+    placed.inode = now.st_ino;
+  }
+  MarkWritten(reservation.location_);
+  works_.back().push_back(std::move(placed));
+  return 0;
+}
+
+void DeliveredLocations::Undo(const PlacedFile& placed, TW_TTask* log) {
+  const std::string place = placed.location.LocalName().str();
+  if (SameFile(place, placed.device, placed.inode)) {
+    // Back in one rename: the place holds this run's file or the old one.
+    const bool restored = placed.kept.Empty() ? unlink(place.c_str()) == 0
+                                              : std::rename(placed.kept.LocalName().c_str(), place.c_str()) == 0;
+    if (!restored && log != nullptr) {
+      log->Log(QK_TString::Format("Could not put back what stood at %s: %s", place.c_str(), std::strerror(errno)));
+    }
+  } else if (!placed.kept.Empty() && log != nullptr) {
+    log->Log(QK_TString::Format("%s was written again since this run wrote it: what stood there before stays at %s",
+                                place.c_str(), placed.kept.LocalName().c_str()));
+  }
+  Forget(ResolvedPath(placed.location));
+}
+
+void DeliveredLocations::Forget(const std::string& path) {
+  const auto found = locations_.find(path);
+  if (found == locations_.end()) return;
   // A name the ticket holds stays held for the outputs that name it.
   if (found->second.held) {
     found->second.state = State::kNamed;
   } else {
     locations_.erase(found);
   }
-  std::error_code error;
-  return fs::remove(fs::path(location.LocalName().str()), error);
+}
+
+DeliveredLocations::DeliveredLocations() : works_(1) {}
+
+DeliveredLocations::~DeliveredLocations() {
+  // The run has ended: what its files replaced outside any work goes.
+  for (const std::vector<PlacedFile>& work : works_) {
+    for (const PlacedFile& placed : work) {
+      if (!placed.kept.Empty()) unlink(placed.kept.LocalName().c_str());
+    }
+  }
+}
+
+// ---- works ----
+
+DeliveredLocations::Work::Work(DeliveredLocations& record, TW_TTask* log)
+    : record_(record), log_(log), depth_(record.works_.size()) {
+  record_.works_.emplace_back();
+}
+
+void DeliveredLocations::Work::Succeeded() {
+  if (ended_) return;
+  ended_ = true;
+  std::vector<PlacedFile> files = std::move(record_.works_.back());
+  record_.works_.pop_back();
+  if (depth_ > 1) {
+    // A work within another: the outer one decides.
+    std::vector<PlacedFile>& outer = record_.works_.back();
+    outer.insert(outer.end(), files.begin(), files.end());
+    return;
+  }
+  for (const PlacedFile& placed : files) {
+    if (!placed.kept.Empty()) unlink(placed.kept.LocalName().c_str());
+  }
+}
+
+DeliveredLocations::Work::~Work() {
+  if (ended_) return;
+  std::vector<PlacedFile> files = std::move(record_.works_.back());
+  record_.works_.pop_back();
+  // The last written first: a place written twice ends as it was.
+  try {
+    for (auto placed = files.rbegin(); placed != files.rend(); ++placed) record_.Undo(*placed, log_);
+  } catch (...) {
+    // A log that cannot be written must not end the process.
+  }
 }
 
 Reservation& DeliveredLocations::ReservationFor(const QK_TURL& location, Reservation* output, Reservation& own,
@@ -263,14 +409,9 @@ void DeliveredLocations::MarkWritten(const QK_TURL& location) {
 }
 
 void DeliveredLocations::GiveBack(const QK_TURL& location) {
-  const auto found = locations_.find(ResolvedPath(location));
-  if (found == locations_.end() || found->second.state != State::kReserved) return;
-  // A name the ticket holds stays held for the outputs that name it.
-  if (found->second.held) {
-    found->second.state = State::kNamed;
-  } else {
-    locations_.erase(found);
-  }
+  const std::string path = ResolvedPath(location);
+  const auto found = locations_.find(path);
+  if (found != locations_.end() && found->second.state == State::kReserved) Forget(path);
 }
 
 bool DeliveredLocations::SameFolder(const QK_TURL& one, const QK_TURL& other) {

@@ -2,12 +2,21 @@
 // that wrote it, and the one way to a location to write an output at.
 //
 // A writer asks Reserve for its location and gets a Reservation: it writes
-// at the reservation's location, and calls Written once its write is done.
-// Written judges by the file, never by a driver's answer: the location
-// counts as this run's only when a file stands there that is not the one
-// that stood there when it was reserved. A reservation that ends unwritten
-// gives its name back, on every path, exceptions included, so that a file
-// not written is never recorded, and never removed as this run's.
+// under the reservation's fresh hidden name beside the place (Beside), and
+// calls Written once its write is done. Written judges by the file, never
+// by a driver's answer: the write counts only when a file stands under the
+// hidden name, which no file held before. It is then put in its place in
+// one rename, so that no reader ever sees part of it, and what stood there
+// is kept hidden until the work that wrote it ends (Work): work that fails
+// puts it back. A reservation that ends unwritten gives its name back, on
+// every path, exceptions included, so that a file not written is never
+// recorded, and never removed as this run's.
+//
+// The hidden names say what they are and whose: ".NAME.shapejob-new-PID-N.EXT"
+// is a file being written, ".NAME.shapejob-kept-PID-N.EXT" what stood at
+// NAME.EXT, kept while process PID's work runs. A process killed outright
+// may leave them behind; no byte of a file from before is lost: it stands
+// at its place or under its kept name.
 //
 // No output of the run replaces another: a location the record holds
 // (reserved or written) is not handed out again; the writer gets the
@@ -52,32 +61,31 @@ class Reservation {
   ~Reservation();
 
   bool Empty() const { return record_ == nullptr; }
+  // The file's place: what messages, outputs and documents name.
   const QK_TURL& Location() const { return location_; }
-  // Records the location as the input's when a file stands there that did
-  // not stand there so when it was reserved (a new file, or one replaced or
-  // rewritten), and prints the line the reservation owes. True when written:
-  // a writer that answered done and wrote nothing leaves a file from before
-  // unrecorded.
+  // Where the writer writes: a fresh hidden name beside the place, in its
+  // folder, that no file held when it was reserved.
+  const QK_TURL& Beside() const { return beside_; }
+  // Puts the file the writer made under Beside() in its place in one step
+  // (whatever stood there kept hidden until the work that wrote it ends,
+  // DeliveredLocations::Work) and prints the line the reservation owes.
+  // True when written; a writer that answered done and made nothing leaves
+  // the place as it was. A place that cannot take the file (a folder
+  // stands there, the rename is refused) throws QK_ECouldNotWriteFile
+  // naming the place.
   bool Written();
   bool IsWritten() const { return written_; }
-  // Gives the name back unless the file was written (what the end does).
+  // Gives the name back unless the file was written (what the end does),
+  // and removes what a failed writer left under Beside().
   void Release();
 
  private:
   friend class DeliveredLocations;
-  // What stands at a location: no file, or one file in one state.
-  struct Stamp {
-    bool present = false;
-    unsigned long long device = 0, inode = 0, size = 0;
-    long long seconds = 0, nanoseconds = 0;
-    bool operator==(const Stamp& other) const;
-  };
-  static Stamp StampOf(const QK_TURL& location);
   Reservation(DeliveredLocations* record, QK_TURL location);
 
   DeliveredLocations* record_ = nullptr;
   QK_TURL location_;
-  Stamp before_;
+  QK_TURL beside_;
   bool written_ = false;
   // The line that says why the location is not the one asked for, printed
   // once it is written.
@@ -87,6 +95,35 @@ class Reservation {
 
 class DeliveredLocations {
  public:
+  DeliveredLocations();
+  // The end of the run: files kept outside any work go.
+  ~DeliveredLocations();
+  DeliveredLocations(const DeliveredLocations&) = delete;
+  DeliveredLocations& operator=(const DeliveredLocations&) = delete;
+
+  // The work that writes files: an input's operation, and within a layout
+  // each result. Until it ends, what stood at the place of a file it wrote
+  // is kept, hidden, beside it. Succeeded lets the kept files go (a work
+  // within another hands its files to the outer one, which decides); a
+  // work that ends without it failed: every file it wrote is removed and
+  // each kept file goes back to its place, unless another writer has
+  // written that place since (the kept file then stays hidden, and `log`
+  // names it).
+  class Work {
+   public:
+    Work(DeliveredLocations& record, TW_TTask* log);
+    ~Work();
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+    void Succeeded();
+
+   private:
+    DeliveredLocations& record_;
+    TW_TTask* log_;
+    std::size_t depth_;
+    bool ended_ = false;
+  };
+
   // The 1-based position among the ticket's inputs of the input that runs
   // now; it numbers the names that input takes. The names the previous
   // input's ticket gave and did not use are let go.
@@ -113,11 +150,12 @@ class DeliveredLocations {
   // suffix that `given` shares.
   Reservation ReserveInstead(const QK_TURL& asked, const QK_TURL& given, TW_TTask* log);
 
-  // Removes the file at `location` when this run wrote it there (Written
-  // said so), and forgets it, keeping a hold the ticket gives the name; a
-  // file from before, or one this run only reserved, stays. True when a
-  // file was removed.
-  bool RemoveWritten(const QK_TURL& location);
+  // Puts back what stood at `location` before this run wrote its file
+  // there (Written said so): the run's file is removed and forgotten,
+  // keeping a hold the ticket gives the name, and a file from before goes
+  // back to its place. A place the run did not write is left alone. True
+  // when the run's file was taken away.
+  bool PutBack(const QK_TURL& location, TW_TTask* log = nullptr);
 
   // What a writer of `location` writes through: `output` (the ticket's own
   // output, reserved by the run) when it is of `location`, else `own`, made
@@ -144,6 +182,13 @@ class DeliveredLocations {
  private:
   friend class Reservation;
   enum class State { kNamed, kReserved, kWritten };
+  // A file a work put in its place: the file itself (to know it is still
+  // there) and what stood there before, kept hidden (empty: nothing).
+  struct PlacedFile {
+    QK_TURL location;
+    QK_TURL kept;
+    unsigned long long device = 0, inode = 0;
+  };
   struct Holder {
     unsigned int input;
     State state;
@@ -155,14 +200,24 @@ class DeliveredLocations {
   Reservation ReserveAt(const QK_TURL& location);
   // The reservation owes the line that says `asked` was taken and why.
   void OweTakenLine(Reservation& given, const QK_TURL& asked, bool earlierInput, TW_TTask* log) const;
+  // Puts the file at `reservation`'s hidden name in its place: 0, or the
+  // system's error, the place then as it was and the hidden file gone.
+  int PutInPlace(const Reservation& reservation);
+  // Undoes one placed file; a kept file whose place another writer took
+  // since stays hidden, named in `log`.
+  void Undo(const PlacedFile& placed, TW_TTask* log);
   // The reservation owes the line that says it shares another file's suffix.
   static void OweSharedLine(Reservation& given, const QK_TURL& asked, TW_TTask* log);
   void MarkWritten(const QK_TURL& location);
   void GiveBack(const QK_TURL& location);
+  void Forget(const std::string& path);
 
   std::unordered_map<std::string, Holder> locations_;         // by resolved path
   std::unordered_map<std::string, unsigned int> lastSuffix_;  // the last "_N" given a resolved path
   unsigned int input_ = 1;
+  // The files each open work placed, the outermost first; a file placed
+  // outside any work lets its kept file go at once.
+  std::vector<std::vector<PlacedFile>> works_;
 };
 
 }  // namespace CAD

@@ -183,7 +183,11 @@ void ProcessInput(Task& task, AT_TTicket& ticket, const TaskTypes& types, const 
     output = outputs.delivered->Reserve(outputLocation, &task);
   }
   QK_TURL location = output.Empty() ? outputLocation : output.Location();
+  // The input's operation is one work: when it fails, every file it wrote
+  // goes and what stood at their places comes back.
+  DeliveredLocations::Work work(*outputs.delivered, &task);
   const int result = worker(location, output);
+  work.Succeeded();
   outputs.anyWarning = outputs.anyWarning || result != 0;
   if (!output.IsWritten() || !QK_TFileInfo::ExistsEx(output.Location())) return;
   (result != 0 ? outputs.warning : outputs.ok).AddOutputFile(output.Location(), QK_TString());

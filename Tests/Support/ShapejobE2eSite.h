@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +79,44 @@ inline ::testing::AssertionResult OnlyRealEvents(const ProgramRun& run) {
   return ::testing::AssertionFailure() << problem << "\nprinted:\n" << Printed(run);
 }
 
+// The hidden name a writer of the file `place` is given, as JournalLines
+// spells it: ".NAME.shapejob-new-PID-N.EXT" in the same folder, with the
+// words PID and N for the process and the number.
+inline std::string Beside(const std::string& place) {
+  const std::size_t slash = place.rfind('/');
+  const std::string folder = place.substr(0, slash + 1);
+  const std::string name = place.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  const bool extended = dot != std::string::npos && dot != 0;
+  return folder + "." + (extended ? name.substr(0, dot) : name) + ".shapejob-new-PID-N" +
+         (extended ? name.substr(dot) : std::string());
+}
+
+// `line` with the process and the number of each hidden name in it spelled
+// as Beside spells them; a place itself stays as it is.
+inline std::string WithHiddenNamesSpelled(const std::string& line) {
+  static const std::regex kHidden("\\.shapejob-new-[0-9]+-[0-9]+");
+  return std::regex_replace(line, kHidden, ".shapejob-new-PID-N");
+}
+
+// `folder` holds no hidden name of a writer, nor a file kept while a
+// work ran ("shapejob-new-" or "shapejob-kept-"): what a run that ended
+// leaves.
+inline ::testing::AssertionResult NoHiddenFiles(const std::string& folder) {
+  std::vector<std::string> hidden;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".shapejob-new-") != std::string::npos || name.find(".shapejob-kept-") != std::string::npos) {
+      hidden.push_back(name);
+    }
+  }
+  if (hidden.empty()) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << folder << " holds";
+  for (const std::string& name : hidden) failure << " " << name;
+  return failure;
+}
+
 class Site : public ::testing::Test {
  protected:
   Site() : folder_(odbc_.Folder()) {
@@ -121,10 +160,13 @@ class Site : public ::testing::Test {
 
   std::string Design(const std::string& name) const { return folder_.File("designs/" + name); }
   std::string Journal() const { return folder_.File("journal.txt"); }
+  // The journal's lines that begin with `prefix`, hidden names spelled as
+  // Beside spells them.
   std::vector<std::string> JournalLines(const std::string& prefix) const {
     std::vector<std::string> found;
     for (const std::string& line : ReadLines(Journal())) {
-      if (line.rfind(prefix, 0) == 0) found.push_back(line);
+      const std::string spelled = WithHiddenNamesSpelled(line);
+      if (spelled.rfind(prefix, 0) == 0) found.push_back(spelled);
     }
     return found;
   }

@@ -141,8 +141,14 @@ std::optional<QK_TString> CutAt(QK_TString* text, const char* marker) {
   return tail;
 }
 
+// A text that ends in "*" matches every text that begins with the part
+// before it; any other text matches itself only.
 bool Matches(const QK_TString& written, const FirstArgument& argument) {
-  if (argument.isText) return written == argument.text;
+  if (argument.isText) {
+    const std::string pattern = written.str();
+    if (pattern.empty() || pattern.back() != '*') return written == argument.text;
+    return argument.text.str().rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+  }
   double number = 0;
   return ParseNumber(written, &number) && number == argument.number;
 }

@@ -36,7 +36,10 @@
 //
 // "first=V" forces the answer only of the calls whose first argument is V
 // (numbers compare as numbers, so first=180 matches 180.0; texts compare
-// exactly); it wins over a line of the same operation without it.
+// exactly, except that a text ending in "*" matches every text that begins
+// with the part before it: first=/out/.sheet.shapejob-new-* matches the
+// hidden names a file is written under beside /out/sheet.MFG); it wins over
+// a line of the same operation without it.
 //
 // A forced status of 2 or more is a failure: the operation is not carried
 // out, the status is answered and the error text (or "Forced failure of

@@ -107,7 +107,8 @@ TEST_F(ScenarioTest, FirstArgumentLinesWinAndTextsAreForcedWhereAnOperationHands
       "Control.OpenDesign status=5 first=box.kpx\n"
       "Version text=19.5.0 error=kept\n"
       "OpenDesign text=19.5.0\n"
-      "Standard.Plot menu=two status=2\n");
+      "Standard.Plot menu=two status=2\n"
+      "Control.SaveDesign status=6 first=/out/.box.*\n");
   std::string path = folder_.File("scenario.txt");
   EXPECT_EQ(warnings_.str(), "FolvaneCAD: scenario file " + path +
                                  " line 6: \"OpenDesign\" hands out no text that text= could force\n"
@@ -122,6 +123,11 @@ TEST_F(ScenarioTest, FirstArgumentLinesWinAndTextsAreForcedWhereAnOperationHands
   const DispatchRow& open = RowOf(MainControlTable(), "OpenDesign");
   EXPECT_EQ(scenario.Find(open, FirstArgument{true, 0, "box.kpx"})->status, 5);
   EXPECT_EQ(scenario.Find(open, FirstArgument{true, 0, "BOX.kpx"}), nullptr) << "texts compare exactly";
+  const DispatchRow& save = RowOf(MainControlTable(), "SaveDesign");
+  EXPECT_EQ(scenario.Find(save, FirstArgument{true, 0, "/out/.box.shapejob-new-7-1.kpx"})->status, 6);
+  EXPECT_EQ(scenario.Find(save, FirstArgument{true, 0, "/out/.box."})->status, 6) << "\"*\" matches nothing too";
+  EXPECT_EQ(scenario.Find(save, FirstArgument{true, 0, "/out/box.kpx"}), nullptr) << "only what begins so";
+  EXPECT_EQ(scenario.Find(save, FirstArgument{true, 0, "/out/.box"}), nullptr);
   const ForcedAnswer* version = scenario.Find(RowOf(MainControlTable(), "Version"));
   ASSERT_NE(version, nullptr);
   EXPECT_FALSE(version->hasStatus);

@@ -43,14 +43,17 @@ TEST_F(DesignInfoTest, CustomValuesThatCannotBeWrittenRemoveWhatTheExportWrote) 
   const std::vector<QK_TURL> thumbnails{QK_TURL::FromLocalPath(QK_TString(thumbnail)),
                                         QK_TURL::FromLocalPath(QK_TString(before)),
                                         QK_TURL::FromLocalPath(QK_TString(folder.File("never-written.JPG")))};
-  // The run wrote the plot, the first thumbnail and the results; the second
+  folder.Write("job.xml", "results of an earlier run");
+  // The run wrote the plot, the first thumbnail and the results (over the
+  // earlier ones), each beside its place and put there; the second
   // thumbnail's export failed and left the file that stood there.
   CAD::DeliveredLocations delivered;
   std::vector<CAD::Reservation> written;
   for (const std::string& path : {plot, thumbnail, results}) {
     written.push_back(delivered.Reserve(QK_TURL::FromLocalPath(QK_TString(path))));
-    std::ofstream(path) << "written";
+    std::ofstream(written.back().Beside().LocalName().str()) << "written";
     EXPECT_TRUE(written.back().Written());
+    EXPECT_EQ(FileText(path), "written");
   }
   CAD::Reservation failed = delivered.Reserve(QK_TURL::FromLocalPath(QK_TString(before)));
 
@@ -60,8 +63,8 @@ TEST_F(DesignInfoTest, CustomValuesThatCannotBeWrittenRemoveWhatTheExportWrote) 
                TaskError);
   EXPECT_FALSE(std::filesystem::exists(plot));
   EXPECT_FALSE(std::filesystem::exists(thumbnail));
-  EXPECT_FALSE(std::filesystem::exists(results));
-  EXPECT_TRUE(std::filesystem::exists(before)) << "only what the run wrote is removed";
+  EXPECT_EQ(FileText(results), "results of an earlier run") << "what stood there comes back";
+  EXPECT_EQ(FileText(before), "a file from before the run") << "only what the run wrote is removed";
   EXPECT_EQ(task.Messages(), (std::vector<std::string>{"message 2 shapejobs.error.addcustomvariabletoxmlfail"}));
 
   ExtraElement fine;

@@ -3,7 +3,9 @@
 // and their thumbnails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "DRAVOInterfaceDesignInfoFixture.h"
 #include "DravoException.h"
@@ -203,8 +205,8 @@ TEST_F(PrintItemsTest, ThumbnailsAreNamedAfterTheBaseAndTheItem) {
   ON_CALL(cad, GetIndustryCode()).WillByDefault(Return(CAD::IndustryCode::kFoldingCarton));
   EXPECT_CALL(cad, SetLayer(0, 1)).Times(2);
   const std::string front = folder.File("BOX_Front_2.JPG"), inOut = folder.File("BOX_In_Out_2.JPG");
-  EXPECT_CALL(cad, ExportImage(1, QK_TString(front), 300, 150, 10, 7, 2, 0, 50));  // writes it
-  EXPECT_CALL(cad, ExportImage(1, QK_TString(inOut), 300, 150, 10, 7, 2, 0, 50)).WillOnce(Return(3));
+  EXPECT_CALL(cad, ExportImage(1, IsBeside(front), 300, 150, 10, 7, 2, 0, 50));  // writes it
+  EXPECT_CALL(cad, ExportImage(1, IsBeside(inOut), 300, 150, 10, 7, 2, 0, 50)).WillOnce(Return(3));
   ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("disk full")));
 
   std::int32_t warning = 0;
@@ -213,7 +215,11 @@ TEST_F(PrintItemsTest, ThumbnailsAreNamedAfterTheBaseAndTheItem) {
       QK_TURL::FromLocalPath(QK_TString(folder.File("job.xml"))), 300, 150, warning, "BOX", 2, 50, delivered);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].address, QK_TURL::FromLocalPath(QK_TString(front)));
+  EXPECT_EQ(FileText(front), "written\n") << "in its place";
   EXPECT_TRUE(items[1].address.Empty()) << "not written, not named";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("")), std::filesystem::directory_iterator()),
+            1)
+      << "the image alone, nothing under a hidden name";
   EXPECT_EQ(warning, 1);
   EXPECT_EQ(task.Messages(),
             (std::vector<std::string>{

@@ -96,8 +96,8 @@ TEST_F(ExportTest, OnlyTheImagesThatWereWrittenAreRegistered) {
   items = {"Front", "Back"};
   record.exportThumbnail = true;
   EXPECT_CALL(cad, ExportImage(_, _, _, _, _, _, _, _, _)).Times(AnyNumber());
-  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("card.JPG")), _, _, _, _, _, _, _)).WillOnce(Return(4));
-  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("card_Back.JPG")), _, _, _, _, _, _, _)).WillOnce(Return(4));
+  EXPECT_CALL(cad, ExportImage(_, IsBeside(OutputFile("card.JPG")), _, _, _, _, _, _, _)).WillOnce(Return(4));
+  EXPECT_CALL(cad, ExportImage(_, IsBeside(OutputFile("card_Back.JPG")), _, _, _, _, _, _, _)).WillOnce(Return(4));
   ON_CALL(cad, GetErrorString()).WillByDefault(Return(QK_TString("no room")));
 
   EXPECT_EQ(Export(), 1);
@@ -108,6 +108,9 @@ TEST_F(ExportTest, OnlyTheImagesThatWereWrittenAreRegistered) {
   EXPECT_THAT(task.Messages(), Contains("message 1 shapejobs.warning.blankwidthvalue "));
   EXPECT_THAT(task.Messages(), Contains("message 1 shapejobs.warning.blankqualityvalue "));
   EXPECT_THAT(XmlFileText(OutputFile("card.xml")), HasSubstr("<Thumbnail><Path/></Thumbnail>"));
+  EXPECT_TRUE(std::filesystem::exists(OutputFile("card_Front.JPG")));
+  EXPECT_FALSE(std::filesystem::exists(OutputFile("card.JPG")));
+  EXPECT_FALSE(std::filesystem::exists(OutputFile("card_Back.JPG")));
 }
 
 TEST_F(ExportTest, ADesignNeedsAName) {
@@ -240,10 +243,10 @@ TEST_F(ExportListTest, EachDesignWithItsOwnVariablesInOneResultsDocument) {
   record.customVariables = {Numeric("longest", "IGNORED"), Numeric("Area", "#AREA")};
   RecordEvaluations();
   EXPECT_CALL(cad, RunCommand(QK_TString("EXE /scripts/b.cmd"))).WillOnce(Return(CAD::Status::kDone));
-  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("a_Thumbnail_1.JPG")), 100, 200, _, _, _, _, _));
-  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("a_PrintItem_Front_1.JPG")), 100, 200, _, _, _, _, _));
-  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("b_Thumbnail_3.JPG")), 200, 200, _, _, _, _, _));
-  EXPECT_CALL(cad, ExportImage(_, QK_TString(OutputFile("b_PrintItem_Front_3.JPG")), 200, 200, _, _, _, _, _));
+  EXPECT_CALL(cad, ExportImage(_, IsBeside(OutputFile("a_Thumbnail_1.JPG")), 100, 200, _, _, _, _, _));
+  EXPECT_CALL(cad, ExportImage(_, IsBeside(OutputFile("a_PrintItem_Front_1.JPG")), 100, 200, _, _, _, _, _));
+  EXPECT_CALL(cad, ExportImage(_, IsBeside(OutputFile("b_Thumbnail_3.JPG")), 200, 200, _, _, _, _, _));
+  EXPECT_CALL(cad, ExportImage(_, IsBeside(OutputFile("b_PrintItem_Front_3.JPG")), 200, 200, _, _, _, _, _));
 
   EXPECT_EQ(ExportList(), 1) << "the design without a reference is a warning";
   EXPECT_THAT(task.Messages(), Contains("message 0 shapejobs.message.designpathnotfound "));
@@ -261,6 +264,10 @@ TEST_F(ExportListTest, EachDesignWithItsOwnVariablesInOneResultsDocument) {
                                                  "output Thumbnail " + OutputFile("a_PrintItem_Front_1.JPG"),
                                                  "output Thumbnail " + OutputFile("b_Thumbnail_3.JPG"),
                                                  "output Thumbnail " + OutputFile("b_PrintItem_Front_3.JPG")}));
+  for (const char* image :
+       {"a_Thumbnail_1.JPG", "a_PrintItem_Front_1.JPG", "b_Thumbnail_3.JPG", "b_PrintItem_Front_3.JPG"}) {
+    EXPECT_EQ(FileText(OutputFile(image)), "written\n") << image << " in its place";
+  }
 }
 
 TEST_F(ExportListTest, AnExpressionOfTheExportFileArrivesWhole) {

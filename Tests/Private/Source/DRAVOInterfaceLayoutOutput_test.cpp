@@ -2,7 +2,10 @@
 // identifying keys of an error entry.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "OperationDriver.h"
 #include "WrittenFile.h"
@@ -44,6 +47,15 @@ class LayoutOutputTest : public OperationTest {
     return cad.SaveChosenLayout(values, ticket, mfg, preview ? &image : nullptr);
   }
   std::string Saved() { return Local("mfg dir/sheet.MFG").str(); }
+  // The files of the folder `name`, hidden ones included, in order.
+  std::vector<std::string> Files(const std::string& name) const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File(name))) {
+      files.push_back(entry.path().filename());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
   std::string Preview() { return QK_TURL(Local("preview/sheet.PNG")).ToString().str(); }
 
   TempFolder folder;
@@ -57,8 +69,8 @@ TEST_F(LayoutOutputTest, TheLayoutIsOpenedSavedInTheOutputFolderExportedAndClose
     EXPECT_CALL(cad, OpenDesign(QK_TString("/tmp/try/sheet_2_0.MFG")));
     EXPECT_CALL(cad, SetOption72(1));
     EXPECT_CALL(cad, SetOption36(0));
-    EXPECT_CALL(cad, SaveDesign(QK_TString(Saved())));
-    EXPECT_CALL(cad, ExportImage(2, Local("preview/sheet.PNG"), 4205, 1875, 10, 5, 2, 1, 100));
+    EXPECT_CALL(cad, SaveDesign(IsBeside(Saved())));
+    EXPECT_CALL(cad, ExportImage(2, IsBeside(folder.File("preview/sheet.PNG")), 4205, 1875, 10, 5, 2, 1, 100));
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_CALL(cad, OpenDesignRecord()).Times(0);
@@ -67,6 +79,9 @@ TEST_F(LayoutOutputTest, TheLayoutIsOpenedSavedInTheOutputFolderExportedAndClose
                                            "message 0 shapejobs.message.opendesign " + Saved(),
                                            "message 0 shapejobs.message.previewfilepath " + Preview(),
                                            "message 0 shapejobs.message.loclosingdesign"));
+  // Each file in its place, nothing left under a hidden name.
+  EXPECT_EQ(Files("mfg dir"), std::vector<std::string>{"sheet.MFG"});
+  EXPECT_EQ(Files("preview"), std::vector<std::string>{"sheet.PNG"});
 }
 
 TEST_F(LayoutOutputTest, AConventionalServerGetsThePeopleBeforeTheOptionsAndAPersonNotFoundWarns) {
@@ -98,11 +113,13 @@ TEST_F(LayoutOutputTest, ThePreviewKindAndGrainFollowTheTicketAndValuesAndNoPrev
   EXPECT_CALL(cad, CloseDesign()).Times(3);
   values["GrainDirection"] = "Vertical";
   ticket.previewFileFormat = "jpeg";
-  EXPECT_CALL(cad, ExportImage(1, Local("preview/sheet.JPG"), _, _, _, _, 0, _, _));
+  EXPECT_CALL(cad, ExportImage(1, IsBeside(folder.File("preview/sheet.JPG")), _, _, _, _, 0, _, _));
   Save("sheet.JPG");
+  EXPECT_EQ(Files("preview"), std::vector<std::string>{"sheet.JPG"});
   ticket.previewFileFormat = "GIF";
-  EXPECT_CALL(cad, ExportImage(0, Local("preview/sheet"), _, _, _, _, _, _, _));
+  EXPECT_CALL(cad, ExportImage(0, IsBeside(folder.File("preview/sheet")), _, _, _, _, _, _, _));
   Save("sheet");
+  EXPECT_EQ(Files("preview"), (std::vector<std::string>{"sheet", "sheet.JPG"}));
   EXPECT_EQ(Save(nullptr), 0);
   EXPECT_EQ(task.Messages().size(), 11u) << "no preview message the third time";
 }

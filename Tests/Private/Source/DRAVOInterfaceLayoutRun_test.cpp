@@ -19,6 +19,7 @@
 #include "DravoException.h"
 #include "OperationDriver.h"
 #include "TaskError.h"
+#include "WrittenFile.h"
 
 namespace {
 
@@ -366,7 +367,8 @@ TEST_F(LayoutRunTest, ProductionDeliversTheLowestScrapOfAllEntries) {
   EXPECT_EQ(mfg.Name(), QK_TString("MFG"));
   ASSERT_EQ(mfg.Files().size(), 1u);
   EXPECT_EQ(mfg.Files()[0].location.LocalName().str(), folder.File("mfg/sheet.MFG"));
-  EXPECT_EQ(saved.back(), folder.File("mfg/sheet.MFG"));
+  EXPECT_THAT(saved.back(), IsBeside(folder.File("mfg/sheet.MFG")));
+  EXPECT_EQ(ReadText(folder.File("mfg/sheet.MFG")), "<Layout/>") << "saved beside its place and put there";
 }
 
 // The look-up names answer for the nest being made while the layout runs,
@@ -396,7 +398,8 @@ TEST_F(LayoutRunTest, TheLookupHandlerIsRemovedOnEveryWayOut) {
            text == QK_TString("defineddefineddefined");
   };
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(saved.back(), folder.File("mfg/sheet-FC-1-1-1.MFG"));
+  EXPECT_THAT(saved.back(), IsBeside(folder.File("mfg/sheet-FC-1-1-1.MFG")));
+  EXPECT_EQ(ReadText(folder.File("mfg/sheet-FC-1-1-1.MFG")), "<Layout/>");
   EXPECT_TRUE(restored());
 
   CAD::StringMapList none;

@@ -4,6 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DravoException.h"
 #include "OperationDriver.h"
 #include "ShopCardTestRecords.h"
 #include "TaskError.h"
@@ -36,7 +44,7 @@ class PrintItemOutputTest : public OperationTest {
     // Each copy is written: the file holds one line per copy.
     ON_CALL(cad, InvokeMethod16(_, _, _))
         .WillByDefault([this](const QK_TString&, std::int16_t, const QK_TString& path) {
-          written.push_back(QK_TURL::FromLocalPath(path).FileName());
+          written.push_back(path);
           return WriteFileAt(path);
         });
     record.designPath = "/designs";
@@ -53,9 +61,23 @@ class PrintItemOutputTest : public OperationTest {
     return names;
   }
 
+  // The test's folder, hidden files included, in order.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(task.folder.path())) {
+      files.push_back(entry.path().filename());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   CAD::ShopCardTicketData record;
   int opened = 0;  // designs open now
-  Names written;   // the names of the output files, in order
+  Names written;   // the paths the output calls wrote at, in order
 };
 
 TEST_F(PrintItemOutputTest, EveryPrintItemIsOutputOncePerCopyInAFreshlyPreparedDesign) {
@@ -67,9 +89,15 @@ TEST_F(PrintItemOutputTest, EveryPrintItemIsOutputOncePerCopyInAFreshlyPreparedD
   for (int index : {1, 2, 3}) EXPECT_CALL(cad, SelectPrintItem(1, index, 1)).WillOnce(Return(0));
   Names produced;
   cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", Out("sheet.pdf"), 2), produced);
-  EXPECT_EQ(written, (Names{"sheet_Front.pdf", "sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Lid.pdf", "sheet_Back.pdf",
-                            "sheet_Back.pdf"}));
+  // Each print item's copies written under one hidden name beside its file.
+  ASSERT_EQ(written.size(), 6u);
+  EXPECT_THAT(written, ElementsAre(IsBeside(Out("sheet_Front.pdf")), written[0], IsBeside(Out("sheet_Lid.pdf")),
+                                   written[2], IsBeside(Out("sheet_Back.pdf")), written[4]));
   EXPECT_EQ(FileNames(produced), (Names{"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}));
+  for (const char* file : {"sheet_Front.pdf", "sheet_Lid.pdf", "sheet_Back.pdf"}) {
+    EXPECT_EQ(FileText(Out(file)), "written\nwritten\n") << file << ": both copies, in its place";
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"sheet_Back.pdf", "sheet_Front.pdf", "sheet_Lid.pdf"}));
   EXPECT_EQ(opened, 0);
 }
 
@@ -77,25 +105,33 @@ TEST_F(PrintItemOutputTest, AListedNameMatchesIgnoringCaseAndItsPrintItemIsSelec
   {
     InSequence order;
     EXPECT_CALL(cad, SelectPrintItem(1, 2, 1)).WillOnce(Return(0));
-    EXPECT_CALL(cad, InvokeMethod16(QK_TString("Sheet"), 1, QK_TString(Out("s_Lid.pdf"))));
+    EXPECT_CALL(cad, InvokeMethod16(QK_TString("Sheet"), 1, IsBeside(Out("s_Lid.pdf"))));
   }
   Names produced;
   EXPECT_THROW(cad.OutputListedPrintItems(record, {"lid", "BOTTOM"}, "box.kpx", *ShopCardOutput("Sheet", Out("s.pdf")),
                                           produced),
                TaskError);
   EXPECT_EQ(FileNames(produced), (Names{"s_Lid.pdf"}));
+  EXPECT_EQ(Files(), std::vector<std::string>{"s_Lid.pdf"});
   EXPECT_EQ(task.Messages().back(), "message 2 shapejobs.error.noprintitemmatch BOTTOM");
   EXPECT_EQ(opened, 0);
 }
 
-// An output answered done that left no file of its own (a device, or a
-// file from before untouched) names none: its row gives the copies.
+// An output answered done that left no file of its own (a file from before
+// at its place untouched) failed: it names none, the failure names the file
+// it did not make, and the design is closed.
 TEST_F(PrintItemOutputTest, AnOutputThatWroteNoFileNamesNone) {
   ON_CALL(cad, InvokeMethod16(_, _, _)).WillByDefault(Return(0));
-  task.folder.Write("sheet_Lid.pdf", "from before");
+  task.folder.Write("sheet_Front.pdf", "from before");
   Names produced;
-  cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", Out("sheet.pdf")), produced);
-  EXPECT_EQ(produced, Names(3, QK_TString()));
+  EXPECT_THROW(cad.OutputAllPrintItems(record, "box.kpx", *ShopCardOutput("Sheet", Out("sheet.pdf")), produced),
+               CAD::DravoError);
+  EXPECT_EQ(produced, Names{});
+  EXPECT_EQ(task.Messages().back(),
+            "message 2 shapejobs.message.shopcardrunoutputfail The output made no file at " + Out("sheet_Front.pdf"));
+  EXPECT_EQ(FileText(Out("sheet_Front.pdf")), "from before");
+  EXPECT_EQ(Files(), std::vector<std::string>{"sheet_Front.pdf"});
+  EXPECT_EQ(opened, 0);
 }
 
 TEST_F(PrintItemOutputTest, AnOutputWithoutLocationOrADesignWithoutPrintItemsIsAnError) {
@@ -133,7 +169,9 @@ TEST_F(PrintItemOutputTest, TheSingleOutputOfOnePrintItemGoesToTheTaskLocationOf
   EXPECT_CALL(cad, SelectPrintItem(1, 1, 1));
   Names produced;
   cad.RunShopCardSingleOutput(record, {{"BACK"}}, produced);
-  EXPECT_EQ(written, (Names{"job.pdf", "job.pdf"}));
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_THAT(written, ElementsAre(IsBeside(Out("job.pdf")), written[0]));
+  EXPECT_EQ(FileText(Out("job.pdf")), "written\nwritten\n");
   EXPECT_EQ(produced, Names{});
   cad.RunShopCardSingleOutput(record, {{"BACK", "FRONT"}}, produced);
   EXPECT_EQ(FileNames(produced), (Names{"sheet_Back.pdf", "sheet_Front.pdf"}));

@@ -5,8 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <xercesc/dom/DOM.hpp>
 
 #include "AfxDisp.h"
@@ -75,6 +79,19 @@ class ShopCardTest : public OperationTest {
   }
 
   std::string Location() const { return task.folder.File("card.xml"); }
+  // The files of the test's folder, hidden ones included, in order.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(task.folder.path())) {
+      files.push_back(entry.path().filename());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   bool Has(const std::string& key) const {
     for (const std::string& message : task.Messages()) {
       if (message.find(key) != std::string::npos) return true;
@@ -101,9 +118,15 @@ TEST_F(ShopCardTest, OneOutputRunsBetweenTheHooksOncePerCopyAtTheTaskLocation) {
   EXPECT_CALL(cad, RunCommand(QK_TString("EXE pre.cmd")));
   EXPECT_CALL(cad, RunCommand(QK_TString("EXE post.cmd")));
   EXPECT_EQ(cad.GenerateShopCard(record), 0);
+  // Each copy written under the hidden name beside the file, put in its place once.
   EXPECT_THAT(calls, ElementsAre("open /designs\\box.kpx", "run EXE open.cmd", "layer 0 1", "run EXE pre.cmd",
-                                 "output Sheet " + pdf, "output Sheet " + pdf, "output Sheet " + pdf,
-                                 "run EXE post.cmd", "close"));
+                                 CallBeside("output Sheet ", pdf, ""), CallBeside("output Sheet ", pdf, ""),
+                                 CallBeside("output Sheet ", pdf, ""), "run EXE post.cmd", "close"));
+  ASSERT_EQ(calls.size(), 9u);
+  EXPECT_EQ(calls[4], calls[5]);
+  EXPECT_EQ(calls[5], calls[6]);
+  EXPECT_TRUE(std::filesystem::is_regular_file(pdf));
+  EXPECT_EQ(Files(), std::vector<std::string>{"card.pdf"});
   EXPECT_THAT(task.Messages(), ElementsAre("message 0 shapejobs.message.shopcarddesign /designs\\box.kpx",
                                            "message 0 shapejobs.message.shopcarddopostopendesign EXE open.cmd",
                                            "message 2 shapejobs.message.dravoerrorstring script not found",
@@ -127,7 +150,9 @@ TEST_F(ShopCardTest, ADesignThatCannotBeOpenedIsReplacedAndTheReplacementDecides
   EXPECT_EQ(cad.GenerateShopCard(record), 0);
   EXPECT_TRUE(Has("message 0 shapejobs.message.shopcarddesignnotfoundpath /designs/fallback.MFG"));
   // Not a native design: output whole while it is open, although the output names a print item.
-  EXPECT_THAT(calls, ElementsAre("open /designs/fallback.MFG", "layer 0 1", "output Sheet " + Location(), "close"));
+  EXPECT_THAT(calls, ElementsAre("open /designs/fallback.MFG", "layer 0 1", CallBeside("output Sheet ", Location(), ""),
+                                 "close"));
+  EXPECT_EQ(Files(), std::vector<std::string>{"card.xml"});
 }
 
 TEST_F(ShopCardTest, ARecordWithoutAnyDesignIsAnEmptyDesignName) {
@@ -145,10 +170,44 @@ TEST_F(ShopCardTest, SeveralOutputsAreEachOutputAndAllListedAlsoOneWithoutName) 
   const std::string sheet = task.folder.File("sheet.pdf");
   record.outputs = {ShopCardOutput("", "", 2), ShopCardOutput("Sheet", sheet, 1), ShopCardOutput("Plan", "", 1)};
   EXPECT_EQ(cad.GenerateShopCard(record), 0);
-  EXPECT_THAT(calls,
-              ElementsAre("open /designs\\box.kpx", "layer 0 1", "output Sheet " + sheet, "output Plan ", "close"));
+  EXPECT_THAT(calls, ElementsAre("open /designs\\box.kpx", "layer 0 1", CallBeside("output Sheet ", sheet, ""),
+                                 "output Plan ", "close"));
   EXPECT_THAT(Rows(Location()),
               ElementsAre("Output||2||Success", "Output|Sheet||" + sheet + "|Success", "Output|Plan|1||Success"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"card.xml", "sheet.pdf"}));
+}
+
+// An output answered done that made no file failed, whatever stood at its
+// place: the only output fails the card, the design closed; one listed
+// with others has the row "Failure", and the card is a warning.
+TEST_F(ShopCardTest, AnOutputAnsweredDoneThatMadeNoFileFails) {
+  ON_CALL(cad, InvokeMethod16(QK_TString("Sheet"), _, _))
+      .WillByDefault([this](const QK_TString& name, std::int16_t, const QK_TString& path) {
+        calls.push_back("output " + name.str() + " " + path.str());
+        return std::int16_t{0};  // done, and nothing written
+      });
+  const std::string pdf = task.folder.Write("card.pdf", "from before");
+  record.outputLocation = QK_TURL::FromLocalPath(QK_TString(pdf));
+  record.outputs = {ShopCardOutput("Sheet")};
+  EXPECT_THROW(cad.GenerateShopCard(record), CAD::DravoError);
+  EXPECT_THAT(task.Messages(),
+              testing::Contains("message 2 shapejobs.message.shopcardrunoutputfail The output made no file at " + pdf));
+  EXPECT_THAT(calls, ElementsAre("open /designs\\box.kpx", "layer 0 1", CallBeside("output Sheet ", pdf, ""), "close"));
+  EXPECT_EQ(FileText(pdf), "from before");
+  EXPECT_EQ(Files(), std::vector<std::string>{"card.pdf"});
+
+  calls.clear();
+  task.sink.events.clear();
+  const std::string sheet = task.folder.File("sheet.pdf");
+  const std::string plan = task.folder.File("plan.pdf");
+  record.outputLocation = QK_TURL::FromLocalPath(QK_TString(Location()));
+  record.outputs = {ShopCardOutput("Sheet", sheet), ShopCardOutput("Plan", plan)};
+  EXPECT_EQ(cad.GenerateShopCard(record), 1);
+  EXPECT_THAT(
+      task.Messages(),
+      testing::Contains("message 2 shapejobs.message.shopcardrunoutputfail The output made no file at " + sheet));
+  EXPECT_THAT(Rows(Location()), ElementsAre("Output|Sheet|1||Failure", "Output|Plan||" + plan + "|Success"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"card.pdf", "card.xml", "plan.pdf"}));
 }
 
 TEST_F(ShopCardTest, NoOutputsWriteADocumentWithoutRowsNamedAsXml) {
@@ -193,7 +252,7 @@ TEST_F(RebuildSaveTest, ANetworkTargetIsSavedAsANativeDesignBeforeTheClose) {
   const std::string network = "/" + task.folder.path();
   {
     InSequence order;
-    EXPECT_CALL(cad, SaveDesign(QK_TString(local))).WillOnce([](const QK_TString& path) { return WriteFileAt(path); });
+    EXPECT_CALL(cad, SaveDesign(IsBeside(local))).WillOnce([](const QK_TString& path) { return WriteFileAt(path); });
     EXPECT_CALL(cad, SetOption36(0));
     EXPECT_CALL(cad, CloseDesign());
   }
@@ -201,6 +260,7 @@ TEST_F(RebuildSaveTest, ANetworkTargetIsSavedAsANativeDesignBeforeTheClose) {
   EXPECT_THAT(task.Messages(), testing::Contains(testing::AllOf(
                                    testing::StartsWith("message 0 shapejobs.message.shopcardsaverebuildurl "),
                                    testing::EndsWith(local))));
+  EXPECT_EQ(FileText(local), "written\n") << "saved beside its place and put there";
 }
 
 TEST_F(RebuildSaveTest, AMissingNameOrPathATargetOutOfReachOrAFailedRebuildSavesNothing) {
@@ -231,22 +291,24 @@ TEST_F(PrintItemPhaseTest, TheHooksRunWithTheDesignClosedAroundTheOutputsOfEachP
   EXPECT_THAT(
       calls,
       ElementsAre("open /designs\\box.kpx", "close", "run EXE pre.cmd", "open /designs\\box.kpx", "close",  // the count
-                  "open /designs\\box.kpx", "close",                                // Sheet: count
-                  "open /designs\\box.kpx", "output Sheet " + sheetFront, "close",  // FRONT
+                  "open /designs\\box.kpx", "close",                                               // Sheet: count
+                  "open /designs\\box.kpx", CallBeside("output Sheet ", sheetFront, ""), "close",  // FRONT
                   "open /designs\\box.kpx", "close", "open /designs\\box.kpx", "close", "open /designs\\box.kpx",
-                  "output Sheet " + sheetBack, "close",  // BACK
-                  "open /designs\\box.kpx", "layer 0 1", "output Plan " + plan, "close", "run EXE post.cmd"));
+                  CallBeside("output Sheet ", sheetBack, ""), "close",  // BACK
+                  "open /designs\\box.kpx", "layer 0 1", CallBeside("output Plan ", plan, ""), "close",
+                  "run EXE post.cmd"));
   EXPECT_THAT(Rows(Location()),
               ElementsAre("Output|Sheet||" + sheetFront + "|Success", "Output|Sheet||" + sheetBack + "|Success",
                           "Output|Plan||" + plan + "|Success"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"card.xml", "plan.pdf", "sheet_Back.pdf", "sheet_Front.pdf"}));
 }
 
 TEST_F(PrintItemPhaseTest, TheOnlyOutputOfOnePrintItemGoesToTheTaskLocationWithoutDocument) {
   record.outputLocation = QK_TURL::FromLocalPath(QK_TString(task.folder.File("card.pdf")));
   record.outputs = {ShopCardOutput("Sheet", "", 1, "back")};
   EXPECT_EQ(cad.GenerateShopCard(record), 0);
-  EXPECT_THAT(calls, testing::Contains("output Sheet " + task.folder.File("card.pdf")));
-  EXPECT_FALSE(std::filesystem::exists(task.folder.File("card.pdf.xml")));
+  EXPECT_THAT(calls, testing::Contains(CallBeside("output Sheet ", task.folder.File("card.pdf"), "")));
+  EXPECT_EQ(Files(), std::vector<std::string>{"card.pdf"}) << "in its place; no document";
 }
 
 }  // namespace

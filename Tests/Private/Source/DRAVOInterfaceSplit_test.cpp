@@ -4,6 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "DravoException.h"
 #include "OperationDriver.h"
 #include "TaskError.h"
@@ -48,12 +53,18 @@ TEST_F(SplitTest, TheOtherPrintItemsAreDeletedHighestFirstAndTheDesignSavedAtThe
     EXPECT_CALL(cad, DeletePrintItem(1));
     EXPECT_CALL(cad, SetOption72(1));
     EXPECT_CALL(cad, SetOption36(0));
-    EXPECT_CALL(cad, SaveDesign(QK_TString(Output())));
+    EXPECT_CALL(cad, SaveDesign(IsBeside(Output())));
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_EQ(cad.SplitDesign(record), 0);
   EXPECT_THAT(task.Messages(), ElementsAre("message 0 shapejobs.message.designname /designs/box.kpx",
                                            "message 0 shapejobs.message.outputdesignpath " + Output()));
+  std::ifstream saved(Output());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()), "written\n")
+      << "saved beside its place and put there";
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(task.folder.path()), std::filesystem::directory_iterator()), 1)
+      << "nothing left under a hidden name";
 }
 
 TEST_F(SplitTest, TheDesignNameMustBeGivenAndEndInTheNativeExtension) {

@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "AfxDisp.h"
 #include "ConnectedTask.h"
 #include "DravoException.h"
@@ -21,6 +25,12 @@ using ::testing::Return;
 std::string OutputPath() {
   static TempFolder folder;
   return folder.File("box.kpx");
+}
+
+// What stands at OutputPath().
+std::string SavedText() {
+  std::ifstream in(OutputPath());
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The double saves as the CAD application does: the file is written.
@@ -88,10 +98,11 @@ TEST_F(StandardOperationTest, AStandardRunsAndItsDesignIsFinishedSavedAndClosedI
     EXPECT_CALL(cad, ReleaseCompany());
     EXPECT_CALL(cad, SetOption72(1));
     EXPECT_CALL(cad, SetOption36(0));
-    EXPECT_CALL(cad, SaveDesign(QK_TString(OutputPath())));
+    EXPECT_CALL(cad, SaveDesign(IsBeside(OutputPath())));
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_EQ(cad.CAD::DRAVOInterface::GenerateDesignFromStandard(record), 0);
+  EXPECT_EQ(SavedText(), "written\n") << "saved beside its place and put there";
   EXPECT_THAT(produced.str(), testing::EndsWith(".kpx"));
   EXPECT_EQ(Keys(), (std::vector<std::string>{
                         "message 0 shapejobs.message.standarddesign", "message 0 shapejobs.message.boardcode",
@@ -264,10 +275,11 @@ TEST_F(StandardOperationTest, AStyleGetsItsCodesBoardAndVariablesInOrder) {
     EXPECT_CALL(cad, SetNumericVariable(QK_TString("W"), 0.0)).WillOnce(Return(0));
     EXPECT_CALL(cad, RunStyleStandard(0)).WillOnce(Return(2));  // only 1 is a warning
     EXPECT_CALL(cad, SetPrintSide(1));
-    EXPECT_CALL(cad, SaveDesign(QK_TString(OutputPath())));
+    EXPECT_CALL(cad, SaveDesign(IsBeside(OutputPath())));
     EXPECT_CALL(cad, CloseDesign());
   }
   EXPECT_EQ(cad.CAD::DRAVOInterface::GenerateDesignFromStandard(record), 0);
+  EXPECT_EQ(SavedText(), "written\n") << "saved beside its place and put there";
   EXPECT_TRUE(Has("message 0 shapejobs.message.graindirection 2"));
   EXPECT_TRUE(Has("message 0 shapejobs.message.unit 1"));
   EXPECT_EQ(sink.Starting("message 0 shapejobs.message.varname").size(), 4u);

@@ -1,8 +1,14 @@
 // The run of a parametric standard (menus walked from the second, ticket
 // variables put into the matching items, checks judged) and its document
 // plots (one image per menu, or per item of a whole-number menu).
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+
 #include "DravoDriverFixture.h"
 #include "TempFolder.h"
+#include "WrittenFile.h"
 
 namespace {
 
@@ -90,10 +96,18 @@ class StandardsTest : public DriverTest {
     });
   }
 
-  // The journaled plot call of one image.
-  std::string PlotCall(int menu, int item, const std::string& file) const {
-    return S(4, "VT_I2 " + std::to_string(menu) + ", VT_I2 " + std::to_string(item) + ", VT_BSTR " + Plots() + file +
-                    ", VT_I2 1, VT_I2 640, VT_I2 480");
+  // The journaled plot call of one image: written under the hidden name
+  // beside the file.
+  ::testing::Matcher<std::string> PlotCall(int menu, int item, const std::string& file) const {
+    const std::string call = S(4, "VT_I2 " + std::to_string(menu) + ", VT_I2 " + std::to_string(item) + ", VT_BSTR ");
+    return CallBeside(call.substr(0, call.size() - 1), Plots() + file, ", VT_I2 1, VT_I2 640, VT_I2 480)");
+  }
+  // The files in the plots' folder, hidden ones included.
+  std::vector<std::string> PlotFiles() const {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Plots())) files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    return files;
   }
 
   // The folder the plots go to, ending in "/".
@@ -269,16 +283,13 @@ TEST_P(StandardsTest, NoMenusMakeNoPlots) {
 TEST_P(StandardsTest, PlotsOneImagePerMenuAndOnePerItemOfAWholeNumberMenu) {
   Script(2, {{2, L"Top View", {{L"a", L""}, {L"b", L""}}}, {3, L"Side View", {{L"c", L""}, {L"d", L""}}}}, 1);
   EXPECT_EQ(Plot("box.kpx"), "0");
-  EXPECT_EQ(cad->Lines("standards"), (Journal{
-                                         S(2, ""),
-                                         S(3, "VT_I2 1, VT_I2 0"),
-                                         S(6, "VT_I2 1"),
-                                         PlotCall(1, 2, "box_TopView.JPG"),  // the item count in the item's place
-                                         S(3, "VT_I2 2, VT_I2 1"),
-                                         S(6, "VT_I2 2"),
-                                         PlotCall(2, 1, "box_SideView_1.JPG"),
-                                         PlotCall(2, 2, "box_SideView_2.JPG"),
-                                     }));
+  EXPECT_THAT(cad->Lines("standards"),
+              ::testing::ElementsAre(S(2, ""), S(3, "VT_I2 1, VT_I2 0"), S(6, "VT_I2 1"),
+                                     PlotCall(1, 2, "box_TopView.JPG"),  // the item count in the item's place
+                                     S(3, "VT_I2 2, VT_I2 1"), S(6, "VT_I2 2"), PlotCall(2, 1, "box_SideView_1.JPG"),
+                                     PlotCall(2, 2, "box_SideView_2.JPG")));
+  // Each image in its place, nothing left under a hidden name.
+  EXPECT_EQ(PlotFiles(), (std::vector<std::string>{"box_SideView_1.JPG", "box_SideView_2.JPG", "box_TopView.JPG"}));
   EXPECT_EQ(cad->Lines("menu1"),
             (Journal{"menu1 method 5 ()", "menu1 method 4 ()", "menu1 method 6 ()", "menu1 Release"}));
   EXPECT_EQ(plots, (CAD::PlotList{{"TopView", PlotUrl("box_TopView.JPG")},
@@ -300,7 +311,8 @@ TEST_P(StandardsTest, AWholeNumberMenuOfTheMostItemsPlotsEachItemOnceAndEnds) {
 TEST_P(StandardsTest, FileNamesKeepTheDesignBaseAndLoseForbiddenCharacters) {
   Script(1, {{2, L"A/B: C", {}}}, 1);
   EXPECT_EQ(Plot("a.b.kpx"), "0");
-  EXPECT_EQ(cad->Lines("standards").back(), PlotCall(1, 0, "a.b_A_B_C.JPG"));
+  EXPECT_THAT(cad->Lines("standards").back(), PlotCall(1, 0, "a.b_A_B_C.JPG"));
+  EXPECT_EQ(PlotFiles(), std::vector<std::string>{"a.b_A_B_C.JPG"});
   EXPECT_EQ(plots, (CAD::PlotList{{"A/B:C", PlotUrl("a.b_A_B_C.JPG")}}));
 }
 

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "ConnectedTask.h"
 #include "TempFolder.h"
 
 namespace {
@@ -29,7 +31,7 @@ class DeliveredLocationsTest : public ::testing::Test {
   // The name the next writer of `name` gets, written.
   std::string Write(const std::string& name) {
     CAD::Reservation reservation = record.Reserve(At(name));
-    std::ofstream(reservation.Location().LocalName().str()) << "written";
+    std::ofstream(reservation.Beside().LocalName().str()) << "written";
     EXPECT_TRUE(reservation.Written());
     return reservation.Location().FileName().str();
   }
@@ -83,7 +85,7 @@ TEST_F(DeliveredLocationsTest, ANameIsGivenBackUnlessItsFileWasWritten) {
   plot.Release();
   EXPECT_EQ(Write("P.JPG"), "P.JPG");
   CAD::Reservation image = record.Reserve(At("Q.JPG"));
-  folder.Write("Q.JPG", "image");
+  std::ofstream(image.Beside().LocalName().str()) << "image";
   EXPECT_TRUE(image.Written());
   EXPECT_EQ(Write("Q.JPG"), "Q_1.JPG");
 }
@@ -100,19 +102,80 @@ TEST_F(DeliveredLocationsTest, AHeldNameIsGivenOnlyToTheOutputsThatNameIt) {
   EXPECT_EQ(Write("card_Front.pdf"), "card_Front.pdf");
 }
 
-// Only a file the run wrote is removed, and then forgotten.
-TEST_F(DeliveredLocationsTest, OnlyAFileTheRunWroteIsRemoved) {
+// The files in the folder, hidden ones included.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// A file is written under a hidden name and put in its place whole; what
+// stood there is kept until the work ends: it goes when the work succeeds
+// and comes back when it fails, unless another writer took the place since.
+TEST_F(DeliveredLocationsTest, WorkThatFailsPutsBackWhatStoodThere) {
+  RecordingSink sink;
+  TW_TTaskSetup setup;
+  setup.taskId = "t";
+  TestTask task;
+  task.Prepare(setup, &sink);
+  const struct {
+    bool succeeds, writtenAgain;
+    std::string card, image;
+  } cases[] = {
+      {true, false, "new card", "new image"},
+      {false, false, "user's card", ""},
+      {false, true, "another run's card", ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder.File("out"));
+    std::filesystem::create_directories(folder.File("out"));
+    folder.Write("out/card.xml", "user's card");
+    CAD::DeliveredLocations runRecord;
+    std::string kept;
+    {
+      CAD::DeliveredLocations::Work work(runRecord, &task);
+      CAD::Reservation card = runRecord.Reserve(At("out/card.xml"));
+      CAD::Reservation image = runRecord.Reserve(At("out/image.JPG"));
+      EXPECT_EQ(card.Beside().Parent(), card.Location().Parent());
+      EXPECT_EQ(card.Beside().FileName().str().rfind(".card.shapejob-new-", 0), 0u) << card.Beside().FileName();
+      std::ofstream(card.Beside().LocalName().str()) << "new card";
+      std::ofstream(image.Beside().LocalName().str()) << "new image";
+      EXPECT_TRUE(card.Written() && image.Written());
+      EXPECT_EQ(ReadText(folder.File("out/card.xml")), "new card");
+      EXPECT_EQ(Names(folder.File("out")).size(), 3u) << "the user's card, kept hidden";
+      if (c.writtenAgain) {
+        folder.Write("out/other", "another run's card");
+        std::filesystem::rename(folder.File("out/other"), folder.File("out/card.xml"));
+      }
+      if (c.succeeds) work.Succeeded();
+    }
+    EXPECT_EQ(ReadText(folder.File("out/card.xml")), c.card);
+    EXPECT_EQ(std::filesystem::exists(folder.File("out/image.JPG")), !c.image.empty());
+    const std::set<std::string> names = Names(folder.File("out"));
+    EXPECT_EQ(names.size(), c.writtenAgain ? 2u : c.succeeds ? 2u : 1u);
+    if (c.writtenAgain) {
+      ASSERT_FALSE(sink.logs.empty());
+      EXPECT_NE(sink.logs.back().find("what stood there before stays at"), std::string::npos) << sink.logs.back();
+    }
+  }
+}
+
+// A clean-up puts back only what the run wrote: a file from before stays,
+// or comes back.
+TEST_F(DeliveredLocationsTest, APutBackTakesAwayOnlyTheRunsFile) {
   folder.Write("old.MFG", "from before");
   CAD::Reservation unchanged = record.Reserve(At("old.MFG"));
-  EXPECT_FALSE(unchanged.Written());
-  EXPECT_FALSE(record.RemoveWritten(At("old.MFG")));
+  EXPECT_FALSE(unchanged.Written()) << "answered done, wrote nothing";
+  EXPECT_FALSE(record.PutBack(At("old.MFG")));
   EXPECT_EQ(ReadText(folder.File("old.MFG")), "from before");
-  CAD::Reservation nest = record.Reserve(At("nest.MFG"));
-  folder.Write("nest.MFG", "a nest");
-  EXPECT_TRUE(nest.Written());
-  EXPECT_TRUE(record.RemoveWritten(At("nest.MFG")));
-  EXPECT_FALSE(std::filesystem::exists(folder.File("nest.MFG")));
-  EXPECT_EQ(Write("nest.MFG"), "nest.MFG") << "forgotten: its name is free again";
+  unchanged.Release();
+  CAD::Reservation replaced = record.Reserve(At("old.MFG"));
+  std::ofstream(replaced.Beside().LocalName().str()) << "a nest";
+  EXPECT_TRUE(replaced.Written());
+  EXPECT_TRUE(record.PutBack(At("old.MFG")));
+  EXPECT_EQ(ReadText(folder.File("old.MFG")), "from before");
+  EXPECT_EQ(Names(folder.path()), std::set<std::string>{"old.MFG"});
+  EXPECT_EQ(Write("old.MFG"), "old.MFG") << "forgotten: its name is free again";
 }
 
 }  // namespace

@@ -1026,27 +1026,69 @@ TEST_F(ConcurrentRunsTest, ALockAnotherAccountHoldsNeverKeepsAKilledRunAlive) {
   waitpid(holder, nullptr, 0);
 }
 
-// Saves of one output killed in mid-write, through an unnamed file and,
-// on a file system that makes none, through a file named after its
-// writer: nothing named is left beside the output, or what is left goes
-// with the next save; the retry saves the output alone.
+// What a save killed outright leaves in its output's folder: only hidden
+// names of the killed process (".OUT.shapejob-new-PID-N.kpx", what the
+// CAD application made of it, ".OUT.shapejob-kept-PID-N.kpx"); the file
+// from before whole, at its place or under its kept name; at the place the
+// old file or a whole new one.
+::testing::AssertionResult KilledSaveLeft(const std::string& folder, pid_t killed, const std::string& before) {
+  const std::string pid = std::to_string(killed);
+  const std::string output = folder + "/OUT.kpx";
+  const std::string atPlace = e2e::ReadFile(output);
+  const bool wholeDesign = atPlace.rfind("<?xml", 0) == 0 && atPlace.size() >= 10 &&
+                           atPlace.compare(atPlace.size() - 10, 10, "</Design>\n") == 0;
+  if (atPlace != before && !wholeDesign) return ::testing::AssertionFailure() << "OUT.kpx holds:\n" << atPlace;
+  bool beforeKept = atPlace == before;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name == "OUT.kpx") continue;
+    const bool written = name.rfind(".OUT.shapejob-new-" + pid + "-", 0) == 0;
+    const bool kept = name.rfind(".OUT.shapejob-kept-" + pid + "-", 0) == 0;
+    if (!written && !kept) return ::testing::AssertionFailure() << "left beside the output: " << name;
+    beforeKept = beforeKept || (kept && e2e::ReadFile(entry.path()) == before);
+  }
+  if (!beforeKept) return ::testing::AssertionFailure() << "the file from before is lost";
+  return ::testing::AssertionSuccess();
+}
+
+// Saves of one output over a file from before, killed in mid-write (through
+// an unnamed file and, on a file system that makes none, through a file
+// named after its writer), just before the whole file takes its place and
+// just after: nothing of the file from before is lost and nothing but the
+// killed process's hidden names is left; the retry saves the output and
+// leaves no hidden name of its own.
 TEST_F(ConcurrentRunsTest, ASaveKilledInMidWriteLeavesNothingBesideTheOutput) {
+  const std::string before = "<?xml version=\"1.0\"?><Design name=\"from before\"/>\n";
   for (bool unnamed : {true, false}) {
     const std::string output = unnamed ? "unnamed" : "named";
     const std::string ticket = Ticket("split", "save-" + output, output);
-    fs::create_directories(folder_.File(output));
-    for (int kill = 0; kill < 3; ++kill) {
-      CutAt inMidWrite{folder_.File(output) + "/", 1, "10", "kill"};
-      inMidWrite.noUnnamedFiles = !unnamed;
-      EXPECT_EQ(Launch(ticket, output, {}, &inMidWrite)->Finish().status, -1) << output;
-      const auto left = std::distance(fs::directory_iterator(folder_.File(output)), fs::directory_iterator());
-      EXPECT_EQ(left, unnamed ? 0 : 1) << output << ": a killed save left " << left << " files";
+    const std::string place = folder_.File(output + "/OUT.kpx");
+    const CutAt cuts[] = {{folder_.File(output) + "/", 1, "10", "kill"},
+                          {place, 1, "0", "kill"},   // the rename onto the place, before it
+                          {place, 1, "1", "kill"}};  // and after it
+    std::vector<pid_t> killed;
+    for (CutAt cut : cuts) {
+      SCOPED_TRACE(output + " cut at " + cut.file + " " + cut.bytes);
+      fs::remove_all(folder_.File(output));
+      folder_.Write(output + "/OUT.kpx", before);
+      cut.noUnnamedFiles = !unnamed;
+      auto run = Launch(ticket, output, {}, &cut);
+      killed.push_back(run->Pid());
+      EXPECT_EQ(run->Finish().status, -1);
+      EXPECT_TRUE(KilledSaveLeft(folder_.File(output), killed.back(), before));
     }
-    const ProgramRun retry = Launch(ticket, output)->Finish();
-    EXPECT_EQ(retry.status, 0) << Printed(retry);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_.File(output))) names.push_back(entry.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"OUT.kpx"}) << output;
+    const auto retry = Launch(ticket, output);
+    const pid_t retried = retry->Pid();
+    EXPECT_EQ(retry->Finish().status, 0) << Printed(retry->Finish());
+    const std::string saved = e2e::ReadFile(place);
+    EXPECT_NE(saved, before);
+    EXPECT_NE(saved.find("</Design>"), std::string::npos) << saved;
+    for (const auto& entry : fs::directory_iterator(folder_.File(output))) {
+      const std::string name = entry.path().filename();
+      if (name == "OUT.kpx") continue;
+      EXPECT_EQ(name.find("-" + std::to_string(retried) + "-"), std::string::npos) << "the retry left " << name;
+      EXPECT_EQ(name.find(".OUT.shapejob-"), 0u) << name;
+    }
   }
 }
 

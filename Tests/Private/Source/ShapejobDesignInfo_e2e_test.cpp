@@ -58,7 +58,8 @@ class DesignInfoTest : public e2e::Site {
 
   // The journal's line of the image exported to `image`, or "".
   std::string ImageExport(const std::string& image) const {
-    const std::vector<std::string> lines = JournalLines("Control.ExportImage(1, \"" + Output(image) + "\"");
+    const std::vector<std::string> lines =
+        JournalLines("Control.ExportImage(1, \"" + e2e::Beside(Output(image)) + "\"");
     return lines.size() == 1 ? lines.front() : std::string();
   }
   // The journal's plot calls that hold `text`.
@@ -128,6 +129,7 @@ TEST_F(DesignInfoTest, SingleDesignWithThumbnailAndPrintItemImages) {
     EXPECT_NE(exported.find("\", 200, 150, 10, "), std::string::npos) << exported;
     EXPECT_NE(exported.find(", 0, 100) = 0"), std::string::npos) << exported;
   }
+  EXPECT_TRUE(e2e::NoHiddenFiles(Output("")));
 
   // The CAD application's description with "Extra" as the root's last child.
   const std::string document = ReadFile(Output("card.xml"));
@@ -181,8 +183,10 @@ TEST_F(DesignInfoTest, MenusPrintItemsAndDocumentPlots) {
   EXPECT_EQ(run.Starting("output Thumbnail "), registered);
   EXPECT_FALSE(fs::exists(Output("tuck-end_Style.JPG")));
   for (const std::string& plot : plots) {
-    EXPECT_EQ(PlotCalls("_" + plot + ".JPG\", 1, 120, 90) = 0").size(), 1u) << plot;
+    const std::string file = Output("tuck-end_" + plot + ".JPG");
+    EXPECT_EQ(PlotCalls(e2e::Beside(file) + "\", 1, 120, 90) = 0").size(), 1u) << plot;
   }
+  EXPECT_TRUE(e2e::NoHiddenFiles(Output("")));
 
   // Text variables' "$" is spelled "__TXT" in element names.
   const std::string document = ReadFile(Output("card.xml"));
@@ -391,7 +395,7 @@ TEST_F(DesignInfoTest, FilesOfOneInputWhoseNamesComeOutAlikeAreEachTheirOwn) {
     EXPECT_EQ(run.status, 0);
     const std::vector<std::string> images = run.Starting("output Thumbnail ");
     EXPECT_EQ(std::set<std::string>(images.begin(), images.end()).size(), images.size()) << Printed(run);
-    EXPECT_EQ(PlotCalls(Output("tuck-end_Texts_1.JPG")).size(), 1u);
+    EXPECT_EQ(PlotCalls(e2e::Beside(Output("tuck-end_Texts_1.JPG"))).size(), 1u);
     EXPECT_TRUE(run.Has("log \"Another output of this input is " + Output("tuck-end_Texts.JPG") + ": this one is " +
                         Output("tuck-end_Texts_1.JPG") + "\""));
     EXPECT_TRUE(HasInOrder(ReadFile(Output(c.document)),

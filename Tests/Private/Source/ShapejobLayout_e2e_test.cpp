@@ -713,7 +713,8 @@ TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
   } cases[] = {
       {"preview/sheet.PNG", "ExportImage status=0 skip\n",
        "message 2 shapejobs.message.previewfailed \"No file was written at " + Out("preview/sheet.PNG") + "\"", 1},
-      {"mfg/sheet.MFG", "Control.SaveDesign status=0 skip first=" + Out("mfg/sheet.MFG") + "\n",
+      // The save of the delivered file, under a hidden name beside it.
+      {"mfg/sheet.MFG", "Control.SaveDesign status=0 skip first=" + Out("mfg/.sheet.shapejob-new-") + "*\n",
        "message 2 shapejobs.message.savedesignfailed \"" + Out("mfg/sheet.MFG") + "\"", 2},
   };
   for (const char* production : {"false", "true"}) {
@@ -735,14 +736,23 @@ TEST_F(LayoutTest, AFileAnsweredDoneButNotWrittenIsNoResult) {
 }
 
 // A production save that fails names the file it could not write as every
-// other line names a path.
+// other line names a path: saved beside its place, the file cannot take
+// the place a folder holds, and the failure says so, the folder untouched.
 TEST_F(LayoutTest, AFailedProductionSaveNamesItsFile) {
   parameters_["IS_LAYOUT_FOR_PRODUCTION"] = "true";
   fs::create_directories(Out("mfg/sheet.MFG"));
   const ProgramRun run = Run({{}});
   EXPECT_TRUE(Failed(run));
-  EXPECT_EQ(run.Starting("log \"SaveDesignFailed: ").size(), 1u);
-  EXPECT_FALSE(run.Starting("log \"SaveDesignFailed: " + Out("mfg/sheet.MFG") + " (").empty()) << Printed(run);
+  EXPECT_EQ(run.Starting("log \"QK_ECouldNotWriteFile: ").size(), 1u);
+  EXPECT_FALSE(run.Starting("log \"QK_ECouldNotWriteFile: Cannot write the file: Is a directory [" +
+                            Out("mfg/sheet.MFG") + "] (")
+                   .empty())
+      << Printed(run);
+  EXPECT_TRUE(InOrder(run, {"message 2 shapejobs.message.exception \"" + Out("mfg/sheet.MFG") +
+                                "\" \"Cannot write the file: Is a directory\"",
+                            "result 2"}));
+  EXPECT_TRUE(fs::is_directory(Out("mfg/sheet.MFG")));
+  EXPECT_TRUE(e2e::NoHiddenFiles(Out("mfg")));
 }
 
 // An "_<id>" chosen for a clash passes over every name the ticket gives

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "AutomationCounts.h"
 #include "ConnectedTask.h"
@@ -36,10 +38,18 @@ class RunTypesTest : public TaskTest {
 
   void RunStandardParameters() { SetRunStandardParameters(parameters, "std/carton.ard"); }
 
-  // An operation's file written through the run's reservation of it.
+  // An operation's file written through the run's reservation of it, as
+  // the operations write: under the hidden name beside `path`, then put in
+  // its place.
   static void WriteOutput(const QK_TString& path, CAD::Reservation* output) {
-    std::ofstream(path.str()) << "output";
-    if (output != nullptr) output->Written();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->Location().LocalName(), path);
+    std::ofstream(output->Beside().LocalName().str()) << "output";
+    EXPECT_TRUE(output->Written());
+  }
+  std::string OutputText(const std::string& name) const {
+    std::ifstream in(Out(name));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // A run-standard operation that writes its design and answers `result`.
@@ -69,6 +79,7 @@ TEST_F(RunTypesTest, OneRunStandardInputGoesThroughAllProgressStepsAndNamesItsOu
   EXPECT_EQ(sink.Starting("progress"), (std::vector<std::string>{"progress 10", "progress 28", "progress 46",
                                                                  "progress 82", "progress 100", "progress 100"}));
   EXPECT_EQ(Outputs(), std::vector<std::string>{"output OK " + Out("job.kpx")});
+  EXPECT_EQ(OutputText("job.kpx"), "output");
   EXPECT_EQ(sink.Starting("stage").back(), "stage shapejobs.stage.ticketsuccess");
 }
 
@@ -77,6 +88,7 @@ TEST_F(RunTypesTest, WarningOfTheWorkerHandsOverTheWarningContext) {
   EXPECT_CALL(*cad, GenerateDesignFromStandard(_)).WillOnce(MakesDesign(5));
   EXPECT_EQ(Run("runstandard", "job.KPX", {folder.Write("in.xml", "<job/>")}), 1);
   EXPECT_EQ(Outputs(), std::vector<std::string>{"output Warning " + Out("job.KPX")});
+  EXPECT_EQ(OutputText("job.KPX"), "output");
 }
 
 // The second input's design takes a name of its own rather than replace
@@ -89,6 +101,8 @@ TEST_F(RunTypesTest, InputsOfDifferentResultsLoseNoOutput) {
             (std::vector<std::string>{"progress 5", "progress 14", "progress 24", "progress 43", "progress 52",
                                       "progress 62", "progress 71", "progress 90", "progress 100", "progress 100"}));
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"output Warning " + Out("job.kpx"), "output OK " + Out("job_2.kpx")}));
+  EXPECT_EQ(OutputText("job.kpx"), "output");
+  EXPECT_EQ(OutputText("job_2.kpx"), "output");
   EXPECT_EQ(sink.logs, std::vector<std::string>{"An earlier input of the ticket delivered " + Out("job.kpx") +
                                                 ": this input's output is " + Out("job_2.kpx")});
 }
@@ -112,6 +126,7 @@ TEST_F(RunTypesTest, WhatTheOperationWroteIsRegisteredWhateverTheFilesTime) {
   }));
   EXPECT_EQ(Run("runstandard", "job", {folder.Write("in.xml", "<job/>")}), 0);
   EXPECT_EQ(Outputs(), std::vector<std::string>{"output OK " + Out("job.kpx")});
+  EXPECT_EQ(OutputText("job.kpx"), "output");
 }
 
 TEST_F(RunTypesTest, FailedSecondInputStopsTheTicketWithoutHandingOverOutputs) {

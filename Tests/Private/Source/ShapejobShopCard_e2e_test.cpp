@@ -88,8 +88,12 @@ TEST_F(ShopCardTest, OneOutputWithHooksVariablesRebuildLayersAndSave) {
                            }));
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(IsPdf(Out("card.pdf")));
-  const std::string written = "Control.WriteOutput(\"card\", 1, \"" + Out("card.pdf") + "\") = 0 -> " + Out("card.pdf");
+  // Each copy written under the hidden name, the whole put in its place.
+  const std::string written = "Control.WriteOutput(\"card\", 1, \"" + e2e::Beside(Out("card.pdf")) + "\") = 0 -> " +
+                              e2e::Beside(Out("card.pdf"));
   EXPECT_EQ(JournalLines("Control.WriteOutput"), std::vector<std::string>(2, written));
+  EXPECT_TRUE(e2e::NoHiddenFiles(Out("")));
+  EXPECT_TRUE(e2e::NoHiddenFiles(folder_.File("saved")));
 
   // The saved design: the ticket's variables, the hook's, only layer 1 on.
   const std::string saved = ReadFile(folder_.File("saved/rebuilt.kpx"));
@@ -204,10 +208,12 @@ TEST_F(ShopCardTest, ZeroCopiesMakeNothing) {
   EXPECT_TRUE(run.Starting("message 2 ").empty());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.Starting("output "), std::vector<std::string>{"output OK " + Out("card.xml")});
-  const std::string sheet =
-      "Control.WriteOutput(\"sheet\", 1, \"" + Out("sheet.pdf") + "\") = 0 -> " + Out("sheet.pdf");
+  const std::string sheet = "Control.WriteOutput(\"sheet\", 1, \"" + e2e::Beside(Out("sheet.pdf")) + "\") = 0 -> " +
+                            e2e::Beside(Out("sheet.pdf"));
   EXPECT_EQ(JournalLines("Control.WriteOutput"), std::vector<std::string>(2, sheet));
   EXPECT_FALSE(fs::exists(Out("proof.pdf")));
+  EXPECT_TRUE(IsPdf(Out("sheet.pdf")));
+  EXPECT_TRUE(e2e::NoHiddenFiles(Out("")));
   EXPECT_NE(ReadFile(Out("card.xml")).find("<Output Copies=\"0\" Name=\"proof\" Result=\"Success\"/>"),
             std::string::npos)
       << ReadFile(Out("card.xml"));
@@ -311,12 +317,14 @@ TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
       "card");
   EXPECT_EQ(run.status, 0);
   const auto written = [this](const char* name, int sampleType, const std::string& file) {
-    return "Control.WriteOutput(\"" + std::string(name) + "\", " + std::to_string(sampleType) + ", \"" + Out(file) +
-           "\") = 0 -> " + Out(file);
+    return "Control.WriteOutput(\"" + std::string(name) + "\", " + std::to_string(sampleType) + ", \"" +
+           e2e::Beside(Out(file)) + "\") = 0 -> " + e2e::Beside(Out(file));
   };
   EXPECT_EQ(JournalLines("Control.WriteOutput"),
             (std::vector<std::string>{written("one", 1, "A.pdf"), written("two", 2, "A_2.pdf"),
                                       written("three", 3, "A_1.pdf")}));
+  for (const char* file : {"A.pdf", "A_2.pdf", "A_1.pdf"}) EXPECT_TRUE(IsPdf(Out(file))) << file;
+  EXPECT_TRUE(e2e::NoHiddenFiles(Out("")));
 
   fs::remove_all(Out(""));
   folder_.Write("out/A.pdf", "%PDF-1.4 of an earlier run");
@@ -330,6 +338,7 @@ TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
   EXPECT_FALSE(fs::is_symlink(Out("B.pdf")));
   EXPECT_TRUE(IsPdf(Out("A.pdf")) && IsPdf(Out("B.pdf")));
   EXPECT_NE(ReadFile(Out("A.pdf")), ReadFile(Out("B.pdf")));
+  EXPECT_TRUE(e2e::NoHiddenFiles(Out(""))) << "what the outputs replaced goes once the card is done";
   const std::string document = ReadFile(Out("card.xml"));
   for (const char* file : {"X_Front.pdf", "X_Back.pdf"}) {
     EXPECT_TRUE(IsPdf(Out(file))) << file;
@@ -350,6 +359,9 @@ TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
   EXPECT_EQ(JournalLines("Control.WriteOutput"),
             (std::vector<std::string>{written("one", 1, "card_Front_1.pdf"), written("two", 2, "card_Front.pdf"),
                                       written("three", 3, "A.kpx"), written("four", 1, "A_2.kpx")}));
+  for (const char* file : {"card_Front_1.pdf", "card_Front.pdf", "A.kpx", "A_2.kpx"}) {
+    EXPECT_TRUE(fs::is_regular_file(Out(file))) << file;
+  }
   EXPECT_NE(ReadFile(Out("A_1.kpx")).find("<Design"), std::string::npos) << "the rebuilt design keeps its name";
 
   // A design whose rebuild failed is not saved: its name is no one's.
@@ -361,6 +373,7 @@ TEST_F(ShopCardTest, EachNamedFileHoldsItsOwnOutput) {
   EXPECT_EQ(JournalLines("Control.WriteOutput"),
             (std::vector<std::string>{written("three", 3, "A.kpx"), written("four", 1, "A_1.kpx")}))
       << Printed(run);
+  for (const char* file : {"A.kpx", "A_1.kpx"}) EXPECT_TRUE(fs::is_regular_file(Out(file))) << file;
 }
 
 // The rebuilt design's target, its save path, "/" and its name, is saved
