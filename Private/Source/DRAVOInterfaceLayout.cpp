@@ -177,9 +177,9 @@ void LayoutRun::Finish() {
   const LayoutResultLists lists = ToResultLists(results);
   // It stands in its place, too: a place that cannot take it fails the run
   // here.
-  const bool reported = cad.WriteLayoutReport(lists.values, report.Beside(), ticket, separateDesign, lists.designs,
-                                              lists.customValues, errors, errorCount) &&
-                        report.Written();
+  const bool written = cad.WriteLayoutReport(lists.values, report.Beside(), ticket, separateDesign, lists.designs,
+                                             lists.customValues, errors, errorCount);
+  const bool reported = written && report.Written();
   if (task != nullptr) {
     task->AddTaskOutputContext(mfgContext);
     if (ticket.generatePreview) task->AddTaskOutputContext(previewContext);

@@ -3,10 +3,29 @@
 // file stood before, and the call answers `status`.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "QK_TString.h"
+
+// The names in `folder`, hidden ones included, in order.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The text of the file at `path`.
+inline std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 inline std::int16_t WriteFileAt(const QK_TString& path, std::int16_t status = 0) {
   std::ofstream(path.str(), std::ios::app) << "written\n";

@@ -33,13 +33,6 @@ inline std::string XmlFileText(const std::string& path) {
   return XmlText(*document->getDocumentElement());
 }
 
-inline std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 // A parent element "Extra" of a fresh document, for the writers to fill.
 class ExtraElement {
  public:

@@ -62,18 +62,7 @@ class PrintItemOutputTest : public OperationTest {
   }
 
   // The test's folder, hidden files included, in order.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(task.folder.path())) {
-      files.push_back(entry.path().filename());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-  }
-  static std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::vector<std::string> Files() const { return FolderNames(task.folder.path()); }
 
   CAD::ShopCardTicketData record;
   int opened = 0;  // designs open now

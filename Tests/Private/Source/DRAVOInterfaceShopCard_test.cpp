@@ -80,18 +80,7 @@ class ShopCardTest : public OperationTest {
 
   std::string Location() const { return task.folder.File("card.xml"); }
   // The files of the test's folder, hidden ones included, in order.
-  std::vector<std::string> Files() const {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(task.folder.path())) {
-      files.push_back(entry.path().filename());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-  }
-  static std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::vector<std::string> Files() const { return FolderNames(task.folder.path()); }
   bool Has(const std::string& key) const {
     for (const std::string& message : task.Messages()) {
       if (message.find(key) != std::string::npos) return true;
