@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConnectedTask.h"
@@ -117,6 +118,22 @@ inline ::testing::AssertionResult NoHiddenFiles(const std::string& folder) {
   return failure;
 }
 
+// The parameters of a layout's template entries that the tests' template
+// lists give, each read from its element.
+inline std::vector<TicketXml::Dict> LayoutFields() {
+  std::vector<TicketXml::Dict> fields;
+  for (const auto& [name, element] :
+       std::vector<std::pair<std::string, std::string>>{{"Format Class", "FormatClass"},
+                                                        {"MFG Template", "Template"},
+                                                        {"Grain Direction", "Grain"},
+                                                        {"Fill Sheet", "Fill"},
+                                                        {"Shrink Sheet Size", "Shrink"}}) {
+    fields.push_back(
+        {{"LAYOUT_PARAM", name}, {"LAYOUT_PARAM_XML_ELEMENT", element}, {"LAYOUT_PARAM_DEFAULT_VALUE", ""}});
+  }
+  return fields;
+}
+
 class Site : public ::testing::Test {
  protected:
   Site() : folder_(odbc_.Folder()) {
@@ -159,6 +176,22 @@ class Site : public ::testing::Test {
   }
 
   std::string Design(const std::string& name) const { return folder_.File("designs/" + name); }
+
+  // A split of the gift box's front print item into out/OUT.kpx.
+  ProgramRun RunSplit(const std::string& scenario) {
+    folder_.Write("job.xml", "<job/>");
+    return RunTicket(TicketXml("splitdesign", "e2e-split")
+                         .Attribute("outputDir", "out")
+                         .Attribute("outputName", "OUT")
+                         .Input("job.xml")
+                         .Param("SERVER", "Local")
+                         .Param("SELECT_DESIGN", "path")
+                         .Param("STANDARD_PATH", Design("gift-box.kpx"))
+                         .Param("COMMAND_SCRIPT", "")
+                         .Param("PRINT_ITEM", "front")
+                         .Xml(),
+                     scenario);
+  }
   std::string Journal() const { return folder_.File("journal.txt"); }
   // The journal's lines that begin with `prefix`, hidden names spelled as
   // Beside spells them.

@@ -213,16 +213,7 @@ class ConcurrentRunsTest : public e2e::Site {
               "<Shrink>Both</Shrink></Item>";
     }
     folder_.Write(output + "-templates.xml", list + "</Templates>");
-    std::vector<TicketXml::Dict> fields;
-    for (const auto& [name, element] :
-         std::vector<std::pair<std::string, std::string>>{{"Format Class", "FormatClass"},
-                                                          {"MFG Template", "Template"},
-                                                          {"Grain Direction", "Grain"},
-                                                          {"Fill Sheet", "Fill"},
-                                                          {"Shrink Sheet Size", "Shrink"}}) {
-      fields.push_back(
-          {{"LAYOUT_PARAM", name}, {"LAYOUT_PARAM_XML_ELEMENT", element}, {"LAYOUT_PARAM_DEFAULT_VALUE", ""}});
-    }
+    const std::vector<TicketXml::Dict> fields = e2e::LayoutFields();
     TicketXml ticket("runlayout", id);
     ticket.Attribute("outputDir", output)
         .Attribute("outputName", "OUT")

@@ -9,23 +9,7 @@
 
 namespace {
 
-class StopTest : public e2e::Site {
- protected:
-  ProgramRun RunSplit(const std::string& scenario) {
-    folder_.Write("job.xml", "<job/>");
-    return RunTicket(TicketXml("splitdesign", "e2e-stop-1")
-                         .Attribute("outputDir", "out")
-                         .Attribute("outputName", "OUT")
-                         .Input("job.xml")
-                         .Param("SERVER", "Local")
-                         .Param("SELECT_DESIGN", "path")
-                         .Param("STANDARD_PATH", Design("gift-box.kpx"))
-                         .Param("COMMAND_SCRIPT", "")
-                         .Param("PRINT_ITEM", "front")
-                         .Xml(),
-                     scenario);
-  }
-};
+class StopTest : public e2e::Site {};
 
 TEST_F(StopTest, ATermSignalMidRunCancelsTheTaskAndRemovesItsDataSource) {
   // The signal arrives while the design is being opened, after the

@@ -29,21 +29,6 @@ class WrittenWholeTest : public e2e::Site {
     return beside.substr(0, beside.find("PID-N")) + "*";
   }
 
-  ProgramRun Split(const std::string& scenario) {
-    folder_.Write("job.xml", "<job/>");
-    return RunTicket(TicketXml("splitdesign", "e2e-whole-split")
-                         .Attribute("outputDir", "out")
-                         .Attribute("outputName", "OUT")
-                         .Input("job.xml")
-                         .Param("SERVER", "Local")
-                         .Param("SELECT_DESIGN", "path")
-                         .Param("STANDARD_PATH", Design("gift-box.kpx"))
-                         .Param("COMMAND_SCRIPT", "")
-                         .Param("PRINT_ITEM", "front")
-                         .Xml(),
-                     scenario);
-  }
-
   // A design-information export of `input` named "card" with `switches` on.
   ProgramRun Info(const std::string& input, const std::vector<std::string>& switches, const std::string& scenario) {
     TicketXml ticket("exportdesigninfo", "e2e-whole-info");
@@ -59,16 +44,7 @@ class WrittenWholeTest : public e2e::Site {
     folder_.Write("templates.xml", "<Templates><Item><FormatClass>FC-1</FormatClass><Template>" +
                                        e2e::Example("cad/templates/sheet-1020x720.MFG") + "</Template><Grain>" + grain +
                                        "</Grain><Fill>YES</Fill><Shrink>Both</Shrink></Item></Templates>");
-    std::vector<TicketXml::Dict> fields;
-    for (const auto& [name, element] :
-         std::vector<std::pair<std::string, std::string>>{{"Format Class", "FormatClass"},
-                                                          {"MFG Template", "Template"},
-                                                          {"Grain Direction", "Grain"},
-                                                          {"Fill Sheet", "Fill"},
-                                                          {"Shrink Sheet Size", "Shrink"}}) {
-      fields.push_back(
-          {{"LAYOUT_PARAM", name}, {"LAYOUT_PARAM_XML_ELEMENT", element}, {"LAYOUT_PARAM_DEFAULT_VALUE", ""}});
-    }
+    const std::vector<TicketXml::Dict> fields = e2e::LayoutFields();
     return RunTicket(TicketXml("runlayout", "e2e-whole-layout")
                          .Attribute("outputDir", "out")
                          .Attribute("outputName", "OUT")
@@ -132,7 +108,7 @@ class WrittenWholeTest : public e2e::Site {
 
 TEST_F(WrittenWholeTest, EachWriterReplacesTheUsersFileOnlyWithAWholeFile) {
   const std::function<ProgramRun(const std::string&)> tickets[] = {
-      [this](const std::string& s) { return Split(s); },
+      [this](const std::string& s) { return RunSplit(s); },
       [this](const std::string& s) { return Layout(s); },
       [this](const std::string& s) { return Info(Design("tuck-end.kpx"), {"EXPORT_THUMBNAIL"}, s); },
       [this](const std::string& s) { return Info(Design("tuck-end.kpx"), {"EXPORT_DOCPLOTS"}, s); },
